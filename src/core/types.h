@@ -1,0 +1,84 @@
+// Types shared by every part of the editor.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+// One code point per column: the editor counts characters, never bytes or cells.
+using Text = std::u32string;
+
+using KeyCode = int;
+using ActionName = std::string;
+
+using FormatFlags = int;
+constexpr FormatFlags FMT_BOLD = 1;
+constexpr FormatFlags FMT_ITALIC = 2;
+
+// A run of formatting on one line: columns [start, end), flags OR-ed with overlapping spans.
+struct FormatSpan {
+    int start = 0;
+    int end = 0;
+    FormatFlags flags = 0;
+    bool operator==(const FormatSpan&) const = default;
+};
+using SpanList = std::vector<FormatSpan>;
+
+// The document model every reader returns and the writers take.
+struct DocumentContent {
+    std::vector<Text> lines{Text()};
+    std::vector<SpanList> fmt_lines{SpanList()};
+    std::set<int> pagebreak_lines;
+};
+
+// One wrapped row of a single line: where it starts and how many characters it holds.
+struct LineChunk {
+    int start = 0;
+    int length = 0;
+    bool operator==(const LineChunk&) const = default;
+};
+
+// One display row of the screen map. Rows refer into the document instead of
+// copying text; a folded chapter heading's row is marked and carries its label.
+struct ScreenRow {
+    int line = 0;
+    int start = 0;
+    int length = 0;
+    bool folded = false;
+    bool operator==(const ScreenRow&) const = default;
+};
+
+// (line, column) of the selection anchor.
+using Pos = std::pair<int, int>;
+
+// Ordered selection: start line, start column, end line, end column.
+struct SelectionRange {
+    int start_line = 0;
+    int start_col = 0;
+    int end_line = 0;
+    int end_col = 0;
+    bool operator==(const SelectionRange&) const = default;
+};
+
+// Key bindings in table order: action name (or "_help_key"/"_action_key") to key code.
+using KeyMap = std::vector<std::pair<ActionName, KeyCode>>;
+
+// Before-and-after record of one edit. The new side stays empty (has_new
+// false) until the edit completes.
+struct UndoSnapshot {
+    int lo = 0;
+    std::vector<Text> old_lines;
+    std::vector<SpanList> old_fmt;
+    std::set<int> old_pbl;
+    int old_cx = 0;
+    int old_cy = 0;
+    bool has_new = false;
+    std::vector<Text> new_lines;
+    std::vector<SpanList> new_fmt;
+    std::set<int> new_pbl;
+    int new_cx = 0;
+    int new_cy = 0;
+};

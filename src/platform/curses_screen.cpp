@@ -1,0 +1,101 @@
+// The only file that includes curses.
+#include "platform/curses_screen.h"
+
+#include "platform/utf8.h"
+
+#define NCURSES_NOMACROS 1
+#include <curses.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <cwchar>
+#include <stdexcept>
+
+namespace {
+
+attr_t to_curses(int attr) {
+    attr_t a = A_NORMAL;
+    if (attr & ATTR_BOLD) a |= A_BOLD;
+    if (attr & ATTR_ITALIC) a |= A_ITALIC;
+    if (attr & ATTR_DIM) a |= A_DIM;
+    if (attr & ATTR_REVERSE) a |= A_REVERSE;
+    if (attr & ATTR_UNDERLINE) a |= A_UNDERLINE;
+    int pair = pair_of(attr);
+    if (pair) a |= COLOR_PAIR(pair);
+    return a;
+}
+
+}  // namespace
+
+CursesScreen::CursesScreen() {
+    if (initscr() == nullptr) throw std::runtime_error("cannot initialise the terminal");
+    active_ = true;
+}
+
+CursesScreen::~CursesScreen() { end(); }
+
+void CursesScreen::end() {
+    if (active_) {
+        endwin();
+        active_ = false;
+    }
+}
+
+int CursesScreen::rows() const { return getmaxy(stdscr); }
+int CursesScreen::cols() const { return getmaxx(stdscr); }
+void CursesScreen::erase() { ::werase(stdscr); }
+void CursesScreen::clear() { ::wclear(stdscr); }
+
+int CursesScreen::addstr(int y, int x, const Text& text, int attr) {
+    // wchar_t is 32 bits on Linux: one code point per wchar_t.
+    std::wstring w(text.begin(), text.end());
+    attr_t a = to_curses(attr);
+    if (a != A_NORMAL) ::wattron(stdscr, a);
+    int rc = ::mvwaddnwstr(stdscr, y, x, w.c_str(), static_cast<int>(w.size()));
+    if (a != A_NORMAL) ::wattroff(stdscr, a);
+    return rc == ERR ? SCREEN_ERR : SCREEN_OK;
+}
+
+void CursesScreen::attron(int attr) { ::wattron(stdscr, to_curses(attr)); }
+void CursesScreen::attroff(int attr) { ::wattroff(stdscr, to_curses(attr)); }
+int CursesScreen::move(int y, int x) { return ::wmove(stdscr, y, x) == ERR ? SCREEN_ERR : SCREEN_OK; }
+void CursesScreen::refresh() { ::wrefresh(stdscr); }
+int CursesScreen::getch() {
+    int k = ::wgetch(stdscr);
+    return k == ERR ? -1 : k;
+}
+void CursesScreen::nodelay(bool on) { ::nodelay(stdscr, on); }
+int CursesScreen::halfdelay(int tenths) { return ::halfdelay(tenths) == ERR ? SCREEN_ERR : SCREEN_OK; }
+void CursesScreen::keypad(bool on) { ::keypad(stdscr, on); }
+void CursesScreen::raw() { ::raw(); }
+void CursesScreen::noraw() { ::noraw(); }
+void CursesScreen::cbreak() { ::cbreak(); }
+void CursesScreen::nocbreak() { ::nocbreak(); }
+void CursesScreen::nonl() { ::nonl(); }
+void CursesScreen::echo() { ::echo(); }
+void CursesScreen::noecho() { ::noecho(); }
+int CursesScreen::curs_set(int visibility) {
+    int r = ::curs_set(visibility);
+    return r == ERR ? SCREEN_ERR : r;
+}
+bool CursesScreen::has_colors() const { return ::has_colors(); }
+int CursesScreen::start_color() { return ::start_color() == ERR ? SCREEN_ERR : SCREEN_OK; }
+int CursesScreen::use_default_colors() { return ::use_default_colors() == ERR ? SCREEN_ERR : SCREEN_OK; }
+int CursesScreen::init_pair(int pair, int fg, int bg) {
+    return ::init_pair(static_cast<short>(pair), static_cast<short>(fg), static_cast<short>(bg)) == ERR
+               ? SCREEN_ERR
+               : SCREEN_OK;
+}
+
+void CursesScreen::update_size() {
+    struct winsize ws{};
+    if (::ioctl(STDIN_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
+        ::resizeterm(ws.ws_row, ws.ws_col);
+    } else if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
+        ::resizeterm(ws.ws_row, ws.ws_col);
+    }
+}
+
+int CursesScreen::resizeterm(int rows, int cols) {
+    return ::resizeterm(rows, cols) == ERR ? SCREEN_ERR : SCREEN_OK;
+}

@@ -1,0 +1,50 @@
+// The real terminal, through ncursesw. Kept free of curses headers so that
+// callers never see the curses macros.
+#pragma once
+
+#include "platform/screen.h"
+
+#include <functional>
+#include <memory>
+
+class CursesScreen : public Screen {
+public:
+    CursesScreen();  // initscr; throws std::runtime_error when it fails
+    ~CursesScreen() override;  // endwin
+    CursesScreen(const CursesScreen&) = delete;
+    CursesScreen& operator=(const CursesScreen&) = delete;
+
+    int rows() const override;
+    int cols() const override;
+    void erase() override;
+    void clear() override;
+    int addstr(int y, int x, const Text& text, int attr = ATTR_NORMAL) override;
+    void attron(int attr) override;
+    void attroff(int attr) override;
+    int move(int y, int x) override;
+    void refresh() override;
+    int getch() override;
+    void nodelay(bool on) override;
+    int halfdelay(int tenths) override;
+    void keypad(bool on) override;
+    void raw() override;
+    void noraw() override;
+    void cbreak() override;
+    void nocbreak() override;
+    void nonl() override;
+    void echo() override;
+    void noecho() override;
+    int curs_set(int visibility) override;
+    bool has_colors() const override;
+    int start_color() override;
+    int use_default_colors() override;
+    int init_pair(int pair, int fg, int bg) override;
+    void update_size() override;
+    int resizeterm(int rows, int cols) override;
+
+    // Ends curses mode (endwin) if still active; safe to call more than once.
+    void end();
+
+private:
+    bool active_ = false;
+};

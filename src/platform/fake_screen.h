@@ -1,0 +1,93 @@
+// A screen for tests: a grid of cells with attributes, a scripted key queue,
+// and the errors curses gives for writes at the edge.
+#pragma once
+
+#include "platform/screen.h"
+
+#include <deque>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+// Thrown by getch in blocking mode when the script has no keys left, so that a
+// test of a key loop ends instead of hanging.
+struct FakeScreenOutOfKeys : std::runtime_error {
+    FakeScreenOutOfKeys() : std::runtime_error("FakeScreen: no keys left") {}
+};
+
+class FakeScreen : public Screen {
+public:
+    struct Cell {
+        char32_t ch = U' ';
+        int attr = ATTR_NORMAL;
+    };
+
+    FakeScreen(int rows = 24, int cols = 80);
+
+    int rows() const override { return rows_; }
+    int cols() const override { return cols_; }
+    void erase() override;
+    void clear() override { erase(); }
+    int addstr(int y, int x, const Text& text, int attr = ATTR_NORMAL) override;
+    void attron(int attr) override { cur_attr_ |= attr; }
+    void attroff(int attr) override { cur_attr_ &= ~attr; }
+    int move(int y, int x) override;
+    void refresh() override { ++refresh_count; }
+    int getch() override;
+    void nodelay(bool on) override { nodelay_ = on; }
+    int halfdelay(int tenths) override { halfdelay_ = tenths; return SCREEN_OK; }
+    void keypad(bool on) override { keypad_ = on; }
+    void raw() override { raw_ = true; }
+    void noraw() override { raw_ = false; }
+    void cbreak() override { cbreak_ = true; }
+    void nocbreak() override { cbreak_ = false; }
+    void nonl() override {}
+    void echo() override {}
+    void noecho() override {}
+    int curs_set(int visibility) override;
+    bool has_colors() const override { return true; }
+    int start_color() override { return SCREEN_OK; }
+    int use_default_colors() override { return SCREEN_OK; }
+    int init_pair(int, int, int) override { return SCREEN_OK; }
+    void update_size() override;
+    int resizeterm(int rows, int cols) override;
+
+    // --- test controls ---
+    // Queue keys: each int is one getch result; strings are queued byte by byte (UTF-8).
+    void push_key(int key) { keys_.push_back(key); }
+    void push_keys(const std::string& bytes);
+    void push_text(const Text& text);  // queued as UTF-8 bytes
+    // A -1 in the queue is returned as "nothing waiting" once (no-delay reads),
+    // and skipped by blocking reads.
+    size_t pending_keys() const { return keys_.size(); }
+    // Size applied by the next update_size (simulates a resize of the terminal).
+    void set_os_size(int rows, int cols) { os_rows_ = rows; os_cols_ = cols; }
+
+    // Row y as UTF-8 text, trailing blanks kept (use row_trimmed to drop them).
+    std::string row(int y) const;
+    std::string row_trimmed(int y) const;
+    Text row_text(int y) const;
+    std::string dump() const;  // all rows, trimmed, joined by '\n'
+    const Cell& cell(int y, int x) const { return grid_[y][x]; }
+    int cursor_y() const { return cur_y_; }
+    int cursor_x() const { return cur_x_; }
+    int cursor_visibility() const { return cursor_vis_; }
+    bool nodelay_on() const { return nodelay_; }
+    bool keypad_on() const { return keypad_; }
+
+    int refresh_count = 0;
+
+private:
+    int rows_, cols_;
+    int os_rows_, os_cols_;
+    std::vector<std::vector<Cell>> grid_;
+    std::deque<int> keys_;
+    int cur_attr_ = ATTR_NORMAL;
+    int cur_y_ = 0, cur_x_ = 0;
+    int cursor_vis_ = 1;
+    bool nodelay_ = false;
+    int halfdelay_ = 0;
+    bool keypad_ = false;
+    bool raw_ = false;
+    bool cbreak_ = false;
+};

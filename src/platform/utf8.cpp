@@ -1,0 +1,133 @@
+#include "platform/utf8.h"
+
+namespace {
+
+// Decodes one character at bytes[i]; returns its length, or 0 when malformed.
+int decode_one(std::string_view bytes, size_t i, char32_t& cp) {
+    auto b = [&](size_t k) { return static_cast<unsigned char>(bytes[k]); };
+    unsigned char c = b(i);
+    int len = utf8_sequence_length(c);
+    if (len == 0) return 0;
+    if (len == 1) { cp = c; return 1; }
+    if (i + len > bytes.size()) {
+        // Check what is there, so a truncated sequence reports at its start.
+        return 0;
+    }
+    char32_t v = c & (0x7F >> len);
+    for (int k = 1; k < len; ++k) {
+        unsigned char cc = b(i + k);
+        if ((cc & 0xC0) != 0x80) return 0;
+        v = (v << 6) | (cc & 0x3F);
+    }
+    static const char32_t min_for_len[5] = {0, 0, 0x80, 0x800, 0x10000};
+    if (v < min_for_len[len] || v > 0x10FFFF || (v >= 0xD800 && v <= 0xDFFF)) return 0;
+    cp = v;
+    return len;
+}
+
+// Length of the maximal invalid prefix to replace by one U+FFFD (at least 1).
+size_t bad_run(std::string_view bytes, size_t i) {
+    unsigned char c = static_cast<unsigned char>(bytes[i]);
+    int len = utf8_sequence_length(c);
+    if (len <= 1) return 1;
+    size_t k = 1;
+    while (k < static_cast<size_t>(len) && i + k < bytes.size() &&
+           (static_cast<unsigned char>(bytes[i + k]) & 0xC0) == 0x80) {
+        ++k;
+    }
+    return k;
+}
+
+}  // namespace
+
+int utf8_sequence_length(unsigned char lead) {
+    if (lead < 0x80) return 1;
+    if (lead < 0xC2) return 0;
+    if (lead < 0xE0) return 2;
+    if (lead < 0xF0) return 3;
+    if (lead < 0xF5) return 4;
+    return 0;
+}
+
+int utf8_try_complete(std::string_view bytes, char32_t& cp) {
+    if (bytes.empty()) return 0;
+    int len = utf8_sequence_length(static_cast<unsigned char>(bytes[0]));
+    if (len == 0) return -1;
+    for (size_t k = 1; k < bytes.size() && k < static_cast<size_t>(len); ++k) {
+        if ((static_cast<unsigned char>(bytes[k]) & 0xC0) != 0x80) return -1;
+    }
+    if (bytes.size() < static_cast<size_t>(len)) return 0;
+    if (bytes.size() > static_cast<size_t>(len)) return -1;
+    return decode_one(bytes, 0, cp) == len ? 1 : -1;
+}
+
+Text utf8_decode(std::string_view bytes) {
+    Text out;
+    out.reserve(bytes.size());
+    size_t i = 0;
+    while (i < bytes.size()) {
+        unsigned char c = static_cast<unsigned char>(bytes[i]);
+        if (c < 0x80) { out.push_back(c); ++i; continue; }
+        char32_t cp;
+        int n = decode_one(bytes, i, cp);
+        if (n == 0) {
+            Utf8Error e("invalid UTF-8 at byte " + std::to_string(i));
+            e.offset = i;
+            throw e;
+        }
+        out.push_back(cp);
+        i += n;
+    }
+    return out;
+}
+
+Text utf8_decode_replace(std::string_view bytes) {
+    Text out;
+    out.reserve(bytes.size());
+    size_t i = 0;
+    while (i < bytes.size()) {
+        unsigned char c = static_cast<unsigned char>(bytes[i]);
+        if (c < 0x80) { out.push_back(c); ++i; continue; }
+        char32_t cp;
+        int n = decode_one(bytes, i, cp);
+        if (n == 0) {
+            out.push_back(0xFFFD);
+            i += bad_run(bytes, i);
+            continue;
+        }
+        out.push_back(cp);
+        i += n;
+    }
+    return out;
+}
+
+std::string utf8_encode(char32_t cp) {
+    std::string out;
+    if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = 0xFFFD;
+    if (cp < 0x80) {
+        out.push_back(static_cast<char>(cp));
+    } else if (cp < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else if (cp < 0x10000) {
+        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    }
+    return out;
+}
+
+std::string utf8_encode(const Text& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char32_t cp : text) {
+        if (cp < 0x80) out.push_back(static_cast<char>(cp));
+        else out += utf8_encode(cp);
+    }
+    return out;
+}

@@ -1,0 +1,31 @@
+// UTF-8 at every boundary: files, clipboard, keys, terminal.
+#pragma once
+
+#include "core/types.h"
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+struct Utf8Error : std::runtime_error {
+    using std::runtime_error::runtime_error;
+    size_t offset = 0;  // byte offset of the first bad byte
+};
+
+// Strict decoding: throws Utf8Error on any malformed, overlong, surrogate or
+// out-of-range sequence.
+Text utf8_decode(std::string_view bytes);
+// Lenient decoding: every malformed sequence becomes one U+FFFD.
+Text utf8_decode_replace(std::string_view bytes);
+// Encoding: surrogates and values past U+10FFFF are written as U+FFFD.
+std::string utf8_encode(const Text& text);
+std::string utf8_encode(char32_t cp);
+// Text from plain ASCII/UTF-8 source literals (convenience for messages).
+inline Text T(std::string_view utf8) { return utf8_decode_replace(utf8); }
+
+// Length of the sequence a lead byte starts (1..4), or 0 for a byte that
+// cannot start one (a continuation byte, 0xC0, 0xC1, 0xF5..0xFF).
+int utf8_sequence_length(unsigned char lead);
+// Whether the bytes gathered so far form a complete, valid character; sets cp.
+// Returns 1 complete, 0 needs more bytes, -1 invalid.
+int utf8_try_complete(std::string_view bytes, char32_t& cp);
