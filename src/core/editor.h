@@ -47,12 +47,16 @@ public:
     // end geometry
 
     // ---- Editor core: main loop, dispatch, exit (src/core) ----
+    [[noreturn]] void run();
     // end core
 
     // ---- Keyboard input and configuration (src/input) ----
     // end input
 
     // ---- Text layout and screen map (src/layout) ----
+    void _invalidate_map();
+    void _update_map_lines(int lo, int hi, int new_count);
+    void _undo_update_map(const UndoSnapshot& snap, int lo, int old_len, int new_len);
     // end layout
 
     // ---- Screen rendering (src/render) ----

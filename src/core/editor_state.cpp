@@ -1,5 +1,6 @@
 // Class-level state of the editor and the geometry accessors.
 #include "core/editor.h"
+#include "zoom/font_ctrl.h"
 
 volatile std::sig_atomic_t Editor::_sigwinch_pending = 0;
 std::vector<Text> Editor::_internal_clipboard;
@@ -13,3 +14,5 @@ int Editor::edit_rows() const {
         default: return rows() - 1;
     }
 }
+
+Editor::~Editor() = default;
