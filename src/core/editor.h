@@ -150,6 +150,8 @@ public:
     static std::vector<Text> _internal_clipboard;
     static std::vector<SpanList> _internal_clipboard_fmt;
     static std::set<int> _internal_clipboard_pbl;
-    // (class-level tables: ESC_MAP, UNICODE_TABLE)
+    // Bytes after ESC to key code; gains the terminal's own sequences once,
+    // when the main loop starts, and is only read afterwards.
+    static std::map<std::string, KeyCode> ESC_MAP;
     // end class-level
 };
