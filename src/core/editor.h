@@ -83,12 +83,48 @@ public:
     // end input
 
     // ---- Text layout and screen map (src/layout) ----
+    static std::vector<Text> _wrap_line(const Text& line, int width);
+    static std::vector<LineChunk> _chunks_for_line(const Text& line, int width);
+    // The whole map, brought up to date. Bind it by const reference: a copy
+    // costs a walk over every row of the document.
+    const std::vector<ScreenRow>& _build_screen_map();
     void _invalidate_map();
+    void _rebuild_sep_prefix();
+    int _count_separators(const std::vector<ScreenRow>& sm, int from_sm_idx, int to_sm_idx) const;
     void _update_map_lines(int lo, int hi, int new_count);
+    void _splice_sep_prefix(int flat_start, int remove_count, const std::vector<ScreenRow>& new_sm_slice);
     void _undo_update_map(const UndoSnapshot& snap, int lo, int old_len, int new_len);
+    static int _logical_to_screen_row(int ly, int cx, const std::vector<ScreenRow>& screen_map);
+    void _ensure_cursor_visible();
+    void _place_cursor();
+    // Width that lines are wrapped to: max(1, max(1, cols) - 2 * TEXT_MARGIN).
+    int _text_width() const;
+    // Whether a page-break rule is drawn above the row.
+    bool _row_has_rule(const ScreenRow& row) const;
+    // The characters a row shows (the fold label row of a folded heading included).
+    Text _row_text(const ScreenRow& row) const;
+    static Text _fold_row_text(const Text& heading, int width);
+    // Unfolded chunks of every line, kept only while a chapter is folded, so
+    // that the full rebuilds that folding forces do not wrap every line again.
+    std::vector<std::vector<LineChunk>> _wrap_cache;
+    int _wrap_cache_width = -1;
+    bool _wrap_cache_valid = false;
     // end layout
 
     // ---- Screen rendering (src/render) ----
+    void draw();
+    void _draw_text();
+    void _draw_titlebar();
+    void _draw_statusbar();
+    static Text _key_name(KeyCode token);
+    void do_toggle_bars();
+    void do_typewriter_toggle();
+    // Words of the whole document, kept per line and patched with the screen map.
+    long long _word_count();
+    void _words_replace(int lo, int hi, int new_count);
+    std::vector<int> _line_words;
+    long long _word_total = 0;
+    bool _words_valid = false;
     // end render
 
     // ---- Editing, formatting spans and undo (src/edit) ----
