@@ -131,6 +131,15 @@ public:
     // end edit
 
     // ---- Navigation, selection, find, chapters (src/navigate) ----
+    // Selection: the anchor is the fixed end, the cursor the moving one.
+    void _sel_clear();
+    void _sel_start();
+    std::optional<SelectionRange> _sel_range() const;
+    void do_select_all();
+    // Chapters: a heading is a line starting with "# ".
+    std::optional<int> _find_chapter_header(int ly) const;
+    std::optional<std::pair<int, int>> _chapter_body_range(int header_ly) const;
+    bool _cursor_on_folded_chapter() const;
     // end navigate
 
     // ---- Prompts, boxes, scrolling viewer (src/ui) ----
