@@ -128,6 +128,55 @@ public:
     // end render
 
     // ---- Editing, formatting spans and undo (src/edit) ----
+    // Spans of a line: never changed in place, always replaced by a new list.
+    FormatFlags _fmt_at(int ly, int cx) const;
+    void _sync_cur_fmt();
+    void _fmt_insert_char(int ly, int cx, FormatFlags fmt);
+    void _fmt_delete_char(int ly, int cx);
+    std::pair<SpanList, SpanList> _fmt_split_line(int ly, int cx) const;
+    void _fmt_join_lines(int ly, int offset);
+    bool _has_formatting() const;
+    static SpanList _merge_spans(const SpanList& spans);
+    static SpanList _fmt_remove_range(const SpanList& fl, int a, int b);
+
+    // Undo brackets: push before an edit changes anything, finalize after.
+    void _push_undo(int lo, int hi_old);
+    void _finalize_undo(int hi_new);
+    void _push_undo_bulk();
+    void _finalize_undo_bulk();
+    std::tuple<int, int, int> _apply_snap(const UndoSnapshot& snap, bool forward);
+    void do_undo();
+    void do_redo();
+
+    // Edits.
+    void insert_char(char32_t ch);
+    void backspace();
+    void delete_char();
+    void insert_newline();
+    void delete_line();
+    void insert_pagebreak();
+    void _delete_selection();
+    void _apply_fmt_to_selection(FormatFlags toggle_bit);
+
+    // Helpers of the edits.
+    void _push_snapshot(UndoSnapshot snap);
+    void _reopen_top(UndoSnapshot& snap);
+    void _fill_new_side(UndoSnapshot& snap, int hi_new);
+    void _trim_bulk(UndoSnapshot& snap);
+    void _split_line_at(int ly, int col);
+    void _join_with_next(int ly);
+    void _folds_follow(int hi_old, int hi_new);
+
+    // The whole old side of the latest bulk record, kept only while an outer
+    // edit may still refill that record (see _finalize_undo_bulk).
+    struct BulkBase {
+        std::uint64_t serial = 0;
+        std::vector<Text> lines;
+        std::vector<SpanList> fmt;
+        std::set<int> pbl;
+    };
+    BulkBase _bulk_base;
+    std::uint64_t _undo_serial = 0;
     // end edit
 
     // ---- Navigation, selection, find, chapters (src/navigate) ----
