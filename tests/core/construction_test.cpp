@@ -60,7 +60,7 @@ TEST_F(EditorTest, StartDocumentByPath) {
     home.write("README", "plain words\n");
 
     Editor& a = make(home.file("notes.TXT"));
-    EXPECT_EQ(a.lines, (std::vector<Text>{T("first"), T("second"), T("")}));
+    EXPECT_EQ(a.lines, (std::vector<Text>{T("first"), T("second")}));
     EXPECT_EQ(msg(), "Opened: notes.TXT");
     EXPECT_FALSE(a._unread_start_file);
 

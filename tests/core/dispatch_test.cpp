@@ -183,6 +183,6 @@ TEST_F(EditorTest, AnchorOutsideTheDocumentNeverCrashesACommand) {
         e._sel_anchor = Pos{7, 40};
         EXPECT_NO_THROW(e._dispatch_action(name)) << name;
         EXPECT_FALSE(e.lines.empty());
-        for (KeyCode key : {KEY_DC, 127, 'x', 0xC3, 0xA9}) EXPECT_NO_THROW(e._route_key(key));
+        for (KeyCode key : {KEY_DC, 127, int('x'), 0xC3, 0xA9}) EXPECT_NO_THROW(e._route_key(key));
     }
 }

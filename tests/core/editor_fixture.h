@@ -27,7 +27,7 @@ inline int& clear_hook_registrations() {
 }
 
 class EditorTest : public ::testing::Test {
-protected:
+public:
     void SetUp() override {
         sys_overrides().env["HOME"] = home.path();
         reload_config_paths();
@@ -50,6 +50,11 @@ protected:
     }
 
     Editor& make(std::optional<std::string> path = std::nullopt) {
+        // Keys a previous case left unread do not leak into the next one.
+        screen.nodelay(true);
+        while (screen.getch() != -1) {
+        }
+        screen.nodelay(false);
         ed = std::make_unique<Editor>(&screen, std::move(path));
         return *ed;
     }

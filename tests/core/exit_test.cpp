@@ -51,7 +51,7 @@ TEST_F(EditorTest, ExitAnswers) {
 }
 
 TEST_F(EditorTest, ExitThroughTheKeyLoop) {
-    Editor& e = make();
+    make();
     screen.push_keys("ab");
     screen.push_key(17);  // Ctrl+Q
     screen.push_keys("c");

@@ -146,7 +146,7 @@ TEST_F(EditorTest, ResizeToAnySizeKeepsRunning) {
             EXPECT_FALSE(Editor::_sigwinch_pending);
         }
     }
-    EXPECT_EQ(line(3).substr(0, 4), "more");
+    EXPECT_EQ(line(3), std::string(32, 'a') + "more");
 }
 
 TEST_F(EditorTest, PreparationSendsTheCursorShapeAndCatchesResizes) {
