@@ -9,11 +9,14 @@
 
 #include <cerrno>
 #include <csignal>
+#include <stdexcept>
 #include <string>
 #include <termios.h>
 #include <unistd.h>
 
 namespace {
+
+constexpr int MAX_FAILED_READS = 100;
 
 extern "C" void on_suspend_signal(int) {}
 
@@ -88,7 +91,13 @@ KeyCode Editor::_take_key() {
         _pending_main_ch = -1;
         return key;
     }
-    return stdscr->getch();
+    for (int failures = 0;;) {
+        KeyCode key = stdscr->getch();
+        // A resize interrupts the read: the pass then draws the new size at once.
+        if (key != -1 || _sigwinch_pending) return key;
+        // A blocking read that keeps failing has lost its terminal.
+        if (++failures >= MAX_FAILED_READS) throw std::runtime_error("cannot read from the terminal");
+    }
 }
 
 void Editor::_pass() {
