@@ -77,20 +77,6 @@ public:
     // empty, so the first save to this path must ask before overwriting it.
     // The file commands clear it once they have asked (or opened another file).
     std::optional<std::string> _unread_start_file;
-    // ---- pending: stand-ins until their owners land (src/core/pending_*.cpp) ----
-    KeyCode _read_escape_seq();
-    static std::vector<std::string> _patch_esc_map_from_terminfo();
-    void move(KeyCode key);
-    void _word_left();
-    void _word_right();
-    void do_find();
-    void do_replace();
-    void do_fold_chapter();
-    void do_fold_all_chapters();
-    std::optional<Text> _mid_prompt(const Text& prompt_str, std::optional<int> max_chars = std::nullopt,
-                                    std::optional<Text> allowed_chars = std::nullopt);
-    void _mid_notice(const Text& msg);
-    // ---- end pending
     // end core
 
     // ---- Keyboard input and configuration (src/input) ----
