@@ -1,6 +1,7 @@
 #include "input/key_bindings.h"
 
 #include "config_home.h"
+#include "platform/fs.h"
 #include "tables/actions.h"
 
 #include <gtest/gtest.h>
@@ -189,6 +190,20 @@ TEST_F(KeyBindingsTest, UnwritableDirectoryIsReported) {
     EXPECT_EQ(km, defaults());
     EXPECT_TRUE(err.starts_with("inkwren: could not write keys.conf: ")) << err;
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1);
+}
+
+TEST_F(KeyBindingsTest, FailedWriteIsReportedAndKeepsTheLegacyFile) {
+    write_config("keys.toml", "save = Ctrl+G\n");
+    set_atomic_write_failure_for_tests("No space left on device: keys.conf");
+    KeyMap km;
+    std::string err = load(km);
+    set_atomic_write_failure_for_tests("");
+    EXPECT_EQ(km, defaults());
+    // Once from the migration, once from writing the default file.
+    EXPECT_EQ(err, "inkwren: could not write keys.conf: No space left on device: keys.conf\n"
+                   "inkwren: could not write keys.conf: No space left on device: keys.conf\n");
+    EXPECT_EQ(read_config("keys.toml"), "save = Ctrl+G\n");
+    EXPECT_FALSE(config_exists("keys.conf"));
 }
 
 TEST_F(KeyBindingsTest, LegacyFileIsMigratedKeepingEveryBinding) {
