@@ -195,9 +195,31 @@ public:
     std::optional<int> _find_chapter_header(int ly) const;
     std::optional<std::pair<int, int>> _chapter_body_range(int header_ly) const;
     bool _cursor_on_folded_chapter() const;
+    void do_fold_chapter();
+    void do_fold_all_chapters();
+    // Movement; the main loop forgets the goal column before non-vertical moves.
+    void move(KeyCode key);
+    void _word_left();
+    void _word_right();
+    // Find and replace share search_term.
+    void do_find();
+    void _find_next(int start_row, int start_col);
+    void _find_prev(int start_row, int start_col);
+    void _find_found(int row, int col);
+    void _find_navigate_loop();
+    void do_replace();
     // end navigate
 
     // ---- Prompts, boxes, scrolling viewer (src/ui) ----
+    // Each returns none when the user leaves with ESC.
+    std::optional<Text> _prompt(const Text& prompt_str, const Text& prefill = Text(), bool blink = false);
+    void _draw_prompt_bar(const Text& prompt_str, const Text& value, int pos, bool visible);
+    std::optional<Text> _mid_prompt(const Text& prompt_str, std::optional<int> max_chars = std::nullopt,
+                                    std::optional<Text> allowed_chars = std::nullopt);
+    void _draw_mid_box(int by, int bx, int bw, const Text& prompt_str, const Text& value, int pos);
+    void _mid_notice(const Text& msg);
+    // Returns the key that closed the viewer.
+    KeyCode _overlay_scroll(const Text& title_str, const std::vector<Text>& lines_in);
     // end ui
 
     // ---- File commands and file browser (src/files) ----
