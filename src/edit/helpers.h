@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/types.h"
+#include "tables/constants.h"
 
 #include <algorithm>
 #include <set>
@@ -22,11 +23,8 @@ std::vector<int> marks_in(const std::set<int>& marks, int lo, int hi);
 // Replaces the marks in [lo, hi) by the given ones.
 void replace_marks_in(std::set<int>& marks, int lo, int hi, const std::vector<int>& with);
 
-inline const Text LIST_MARKER = U"- ";
-inline const Text FOLDED_REFUSAL = U"Chapter is folded \u2014 press ESC # to unfold before editing.";
-
 // A chapter heading: a line that begins with "# ".
-inline bool is_heading(const Text& line) { return line.size() >= 2 && line[0] == U'#' && line[1] == U' '; }
+inline bool is_heading(const Text& line) { return line.starts_with(CHAPTER_PREFIX); }
 
 // OR of the formats of the spans that cover column x.
 inline FormatFlags format_over(const SpanList& spans, int x) {

@@ -29,8 +29,8 @@ void Editor::insert_newline() {
     modified = true;
     message.clear();
     const Text& left = lines[cy - 1];
-    if (left.starts_with(edit::LIST_MARKER) || left == U"-") {
-        lines[cy].insert(0, edit::LIST_MARKER);
+    if (left.starts_with(LIST_ITEM_PREFIX) || left == U"-") {
+        lines[cy].insert(0, LIST_ITEM_PREFIX);
         for (int i = 0; i < 2; ++i) {
             _fmt_insert_char(cy, cx, 0);
             cx += 1;
@@ -43,7 +43,7 @@ void Editor::insert_newline() {
 
 void Editor::delete_line() {
     if (_cursor_on_folded_chapter()) {
-        _show_message(edit::FOLDED_REFUSAL);
+        _show_message(MSG_CHAPTER_FOLDED);
         return;
     }
     _push_undo_bulk();

@@ -87,6 +87,6 @@ void Editor::_apply_fmt_to_selection(FormatFlags toggle_bit) {
     modified = true;
     _finalize_undo_bulk();
     _sel_clear();
-    _show_message(Text(toggle_bit == FMT_BOLD ? U"Bold" : U"Italic") + (turn_off ? U" off" : U" on") +
+    _show_message(Text(toggle_bit == FMT_BOLD ? U"Bold " : U"Italic ") + (turn_off ? WORD_OFF : WORD_ON) +
                   U" on selection");
 }

@@ -29,7 +29,7 @@ void Editor::_join_with_next(int ly) {
 void Editor::backspace() {
     if (cx > 0) {
         _push_undo(cy, cy + 1);
-        if (cx == 2 && lines[cy] == edit::LIST_MARKER) {
+        if (cx == 2 && lines[cy] == LIST_ITEM_PREFIX) {
             // A lone list marker goes at once.
             lines[cy].clear();
             _fmt_delete_char(cy, 1);
@@ -70,7 +70,7 @@ void Editor::delete_char() {
         _finalize_undo(cy + 1);
     } else if (cy < static_cast<int>(lines.size()) - 1) {
         if (_folded_chapters.count(cy + 1)) {
-            _show_message(edit::FOLDED_REFUSAL);
+            _show_message(MSG_CHAPTER_FOLDED);
             return;
         }
         _push_undo(cy, cy + 2);
