@@ -284,8 +284,9 @@ TEST(ScreenMapPatch, PatchedMapEqualsFullBuildAfterRandomEdits) {
     }
 }
 
-// While a chapter is folded edits rebuild the map from kept chunks; the result
-// is still exactly the map built from scratch.
+// While a chapter is folded, edits that leave every line's visibility alone
+// are patched and the others rebuild from kept chunks; either way the result
+// is exactly the map built from scratch.
 TEST(ScreenMapPatch, RebuildsWithAFoldMatchFreshBuilds) {
     std::mt19937 rng(7);
     LayoutFixture f(24, 30);
@@ -296,11 +297,15 @@ TEST(ScreenMapPatch, RebuildsWithAFoldMatchFreshBuilds) {
     f.ed->_invalidate_map();
     f.ed->_build_screen_map();
     ASSERT_TRUE(f.ed->_wrap_cache_valid);
+    int patched = 0;
     for (int step = 0; step < 100; ++step) {
         Edit ed = random_edit(*f.ed, rng);
+        // Now and then a heading appears or goes.
+        if (ed.count > 0 && step % 7 == 3) f.ed->lines[ed.lo] = U"# New";
+        if (ed.count > 0 && step % 11 == 5) f.ed->lines[ed.lo] = U"plain";
         f.ed->_update_map_lines(ed.lo, ed.hi, ed.count);
-        EXPECT_TRUE(f.ed->_map_dirty);
         EXPECT_TRUE(f.ed->_wrap_cache_valid);
+        patched += f.ed->_map_dirty ? 0 : 1;
         f.ed->_build_screen_map();
 
         LayoutFixture fresh(24, 30);
@@ -312,10 +317,46 @@ TEST(ScreenMapPatch, RebuildsWithAFoldMatchFreshBuilds) {
         ASSERT_EQ(f.ed->_sm_lines, fresh.ed->_sm_lines);
         ASSERT_EQ(f.ed->_sep_prefix, fresh.ed->_sep_prefix);
     }
+    EXPECT_GT(patched, 20);
     // Unfolding goes through a full invalidation and drops the kept chunks.
     f.ed->_folded_chapters.clear();
     f.ed->_invalidate_map();
     f.ed->_build_screen_map();
     EXPECT_FALSE(f.ed->_wrap_cache_valid);
     EXPECT_TRUE(f.ed->_wrap_cache.empty());
+}
+
+TEST(ScreenMapPatch, EditsUnderAFoldedChapter) {
+    struct Case {
+        const char* name;
+        int line;
+        Text text;
+        bool patched;
+    } cases[] = {
+        {"typing in a hidden line", 2, U"body b changed", true},
+        {"typing after the chapter", 5, U"after changed", true},
+        {"a hidden line becomes a heading", 2, U"# Split", false},
+        {"the next heading becomes text", 4, U"no longer a heading", false},
+        {"the folded heading itself", 0, U"# One!", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LayoutFixture f(24, 40);
+        f.set_lines({U"# One", U"body a", U"body b", U"body c", U"# Two", U"after"});
+        f.ed->_folded_chapters = {0};
+        f.ed->_invalidate_map();
+        f.ed->_build_screen_map();
+        f.ed->lines[c.line] = c.text;
+        f.ed->_update_map_lines(c.line, c.line + 1, 1);
+        EXPECT_EQ(f.ed->_map_dirty, !c.patched);
+        f.ed->_build_screen_map();
+
+        LayoutFixture fresh(24, 40);
+        fresh.ed->lines = f.ed->lines;
+        fresh.ed->_folded_chapters = {0};
+        fresh.ed->_build_screen_map();
+        EXPECT_EQ(f.ed->_screen_map, fresh.ed->_screen_map);
+        EXPECT_EQ(f.ed->_sm_lines, fresh.ed->_sm_lines);
+        EXPECT_EQ(f.ed->_sm_line_starts, fresh.ed->_sm_line_starts);
+    }
 }
