@@ -5,6 +5,7 @@
 
 #include "core/types.h"
 #include "platform/screen.h"
+#include "tables/unicode_table.h"
 
 #include <csignal>
 #include <deque>
@@ -51,6 +52,12 @@ public:
     // end core
 
     // ---- Keyboard input and configuration (src/input) ----
+    // Call right after getch gave 27: the key the following bytes spell, 27 for none.
+    KeyCode _read_escape_seq();
+    // Capability name -> bytes after ESC, from `infocmp` for $TERM (empty on any failure).
+    static std::map<std::string, std::string> _parse_terminfo_sequences();
+    // Adds the terminal's modified-arrow sequences to ESC_MAP; one report line per addition.
+    static std::vector<std::string> _patch_esc_map_from_terminfo();
     // end input
 
     // ---- Text layout and screen map (src/layout) ----
@@ -184,9 +191,13 @@ public:
     static volatile std::sig_atomic_t _sigwinch_pending;
 
     // Class-level state: one copy per process, shared by every editor.
+    // The rows of the character reference; never changes.
+    static const std::vector<UnicodeTableRow> UNICODE_TABLE;
     static std::vector<Text> _internal_clipboard;
     static std::vector<SpanList> _internal_clipboard_fmt;
     static std::set<int> _internal_clipboard_pbl;
-    // (class-level tables: ESC_MAP, UNICODE_TABLE)
+    // Bytes after ESC to key code; gains the terminal's own sequences once,
+    // when the main loop starts, and is only read afterwards.
+    static std::map<std::string, KeyCode> ESC_MAP;
     // end class-level
 };
