@@ -110,6 +110,7 @@ public:
     // The characters a row shows (the fold label row of a folded heading included).
     Text _row_text(const ScreenRow& row) const;
     static Text _fold_row_text(const Text& heading, int width);
+    bool _fold_safe_patch(int lo, int hi, int new_count) const;
     // Unfolded chunks of every line, kept only while a chapter is folded, so
     // that the full rebuilds that folding forces do not wrap every line again.
     std::vector<std::vector<LineChunk>> _wrap_cache;
