@@ -161,8 +161,7 @@ TEST(ScreenMapPatch, UndoPatchesOnlySmallStepsWithSamePageBreaks) {
         f.set_lines(doc);
         f.ed->_build_screen_map();
         UndoSnapshot snap;
-        snap.old_pbl = c.old_pbl;
-        snap.new_pbl = c.new_pbl;
+        snap.pbl_same = c.old_pbl == c.new_pbl;
         // Replace old_len lines at 2 with new_len lines.
         f.ed->lines.erase(f.ed->lines.begin() + 2, f.ed->lines.begin() + 2 + c.old_len);
         f.ed->lines.insert(f.ed->lines.begin() + 2, c.new_len, U"y");
