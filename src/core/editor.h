@@ -49,6 +49,34 @@ public:
 
     // ---- Editor core: main loop, dispatch, exit (src/core) ----
     [[noreturn]] void run();
+    // Once, when run starts: terminal attributes, signal handlers, key modes, cursor shape.
+    void _prepare_terminal();
+    // One pass of the main loop: resize, scroll, draw, take a key, handle it.
+    void _pass();
+    KeyCode _take_key();
+    // The head of the pass: ESC, byte 0, help key, command key, command mode.
+    // Returns the key for the routing, or none when the head consumed it.
+    std::optional<KeyCode> _pass_head(KeyCode key);
+    void _apply_pending_resize();
+    void _route_key(KeyCode key);
+    void _route_utf8_byte(KeyCode key);
+    // Run a command by name; false when the route does not know the name.
+    bool _run_shared_command(const ActionName& name);
+    bool _run_shortcut(const ActionName& name);
+    void _dispatch_action(const ActionName& action_name);
+    // Work that both routes share.
+    bool _is_plain_text() const;
+    void _toggle_format(FormatFlags bit);
+    void _command_page_break();
+    void _command_mark();
+    void do_exit();
+    void _load_start_document();
+    void _complete_settings();
+
+    // A start file that exists but could not be read: the document shown is
+    // empty, so the first save to this path must ask before overwriting it.
+    // The file commands clear it once they have asked (or opened another file).
+    std::optional<std::string> _unread_start_file;
     // end core
 
     // ---- Keyboard input and configuration (src/input) ----
@@ -82,6 +110,7 @@ public:
     // The characters a row shows (the fold label row of a folded heading included).
     Text _row_text(const ScreenRow& row) const;
     static Text _fold_row_text(const Text& heading, int width);
+    bool _fold_safe_patch(int lo, int hi, int new_count) const;
     // Unfolded chunks of every line, kept only while a chapter is folded, so
     // that the full rebuilds that folding forces do not wrap every line again.
     std::vector<std::vector<LineChunk>> _wrap_cache;
@@ -195,15 +224,33 @@ public:
     // end ui
 
     // ---- File commands and file browser (src/files) ----
+    // Placeholders until the file commands are built (src/files/placeholder.cpp).
+    void do_open();
+    void do_save();
+    void do_save_as();
+    void do_insert_document();
     // end files
 
     // ---- Clipboard (src/clipboard) ----
+    // Placeholders until the clipboard is built (src/clipboard/placeholder.cpp).
+    void do_copy();
+    void do_cut();
+    void do_paste();
     // end clipboard
 
     // ---- Zoom (src/zoom) ----
+    // Placeholders until zoom is built (src/zoom/placeholder.cpp).
+    void font_increase();
+    void font_decrease();
+    void font_reset();
+    void _restore_startup_font();
     // end zoom
 
     // ---- Help, about, tutorial, character picker (src/help) ----
+    // Placeholders until help is built (src/help/placeholder.cpp).
+    void do_help();
+    void do_about();
+    void do_unicode_picker();
     // end help
 
     // ================= state =================

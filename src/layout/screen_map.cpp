@@ -181,7 +181,7 @@ void Editor::_update_map_lines(int lo, int hi, int new_count) {
     }
 
     if (_map_cache_cols != c || _sm_lines.empty() || _sm_line_starts.size() != _sm_lines.size() ||
-        !_folded_chapters.empty()) {
+        !_fold_safe_patch(lo, hi, new_count)) {
         _map_dirty = true;
         return;
     }
@@ -196,6 +196,11 @@ void Editor::_update_map_lines(int lo, int hi, int new_count) {
     new_starts.reserve(new_count);
     for (int i = 0; i < new_count; ++i) {
         new_starts.push_back(first_row + static_cast<int>(new_rows.size()));
+        // With no lines added or removed a hidden line stays hidden (see _fold_safe_patch).
+        if (!_folded_chapters.empty() && _sm_lines[lo + i].empty()) {
+            new_chunks[i].clear();
+            continue;
+        }
         for (const LineChunk& ch : new_chunks[i]) new_rows.push_back(ScreenRow{lo + i, ch.start, ch.length, false});
     }
     const int row_shift = static_cast<int>(new_rows.size()) - (end_row - first_row);
@@ -216,6 +221,26 @@ void Editor::_update_map_lines(int lo, int hi, int new_count) {
         for (size_t i = lo_c + new_count; i < _sm_line_starts.size(); ++i) _sm_line_starts[i] += row_shift;
 
     _map_cache_nlines = n;
+}
+
+// While a chapter is folded, an edit that keeps the number of lines and
+// touches no chapter heading leaves every line's visibility as it was, so its
+// rows can be patched like any other; everything else rebuilds the map.
+bool Editor::_fold_safe_patch(int lo, int hi, int new_count) const {
+    if (_folded_chapters.empty()) return true;
+    const int table = static_cast<int>(_sm_lines.size());
+    if (new_count != hi - lo || hi > table) return false;
+    auto hidden = [&](int i) { return _sm_lines[i].empty(); };
+    auto heading = [&](const Text& l) { return l.size() >= 2 && l[0] == U'#' && l[1] == U' '; };
+    for (int i = lo; i < hi; ++i) {
+        if (_folded_chapters.count(i)) return false;
+        // A shown line right after a hidden one, or after a folded heading,
+        // is the heading that ends that chapter's body.
+        if (i > 0 && !hidden(i) && (hidden(i - 1) || _folded_chapters.count(i - 1))) return false;
+        // A new heading inside a hidden body would cut it short.
+        if (hidden(i) && heading(lines[i])) return false;
+    }
+    return true;
 }
 
 void Editor::_splice_sep_prefix(int flat_start, int remove_count, const std::vector<ScreenRow>& new_sm_slice) {

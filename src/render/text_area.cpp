@@ -83,7 +83,8 @@ void Editor::_draw_text() {
 
         int x = TEXT_MARGIN;
         if (off > 0 && ln < static_cast<int>(lines.size()) && starts_with_marker(lines[ln])) {
-            stdscr->addstr(top + y, TEXT_MARGIN, U"  ", ATTR_NORMAL);
+            // Kept inside the margin even on a screen a few columns wide.
+            stdscr->addstr(top + y, TEXT_MARGIN, Text(std::clamp(right - TEXT_MARGIN, 0, 2), U' '), ATTR_NORMAL);
             x = TEXT_MARGIN + 2;
         }
         int j = 0;
