@@ -72,6 +72,19 @@ public:
     // end ui
 
     // ---- File commands and file browser (src/files) ----
+    void do_save();
+    void do_save_as();
+    bool _has_formatting() const;
+    bool _confirm_overwrite(const std::string& dest);
+    void _save_to(const std::string& path);
+    void do_open();
+    void do_insert_document();
+    std::optional<std::string> _file_browser(const Text& title_prefix = U"Open", bool allow_new_name = false);
+    struct BrowserState;
+    void _draw_file_browser(BrowserState& st, const Text& title_prefix, bool allow_new_name);
+    // Set when the start document existed but could not be read: the first
+    // save over it must ask, since the file on disk is not what is shown.
+    bool _confirm_first_overwrite = false;
     // end files
 
     // ---- Clipboard (src/clipboard) ----
