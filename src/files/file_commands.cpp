@@ -4,6 +4,7 @@
 #include "formats/odt.h"
 #include "formats/plain_text.h"
 #include "platform/utf8.h"
+#include "tables/constants.h"
 
 #include <exception>
 
@@ -43,9 +44,9 @@ bool Editor::_confirm_overwrite(const std::string& dest) {
 }
 
 void Editor::_save_to(const std::string& path) {
-    const std::string ext = path_extension_lower(path);
+    const std::string ext = path_extension(path);
     try {
-        if (is_plain_text_extension(ext)) {
+        if (is_plain_text_path(path)) {
             if (_has_formatting()) {
                 auto answer = _mid_prompt(U"Formatting (bold/italic/page breaks) will be lost. Save anyway? [y/n]: ", 1,
                                           Text(U"yn"));
@@ -128,7 +129,7 @@ void Editor::do_open() {
     }
     try {
         DocumentContent doc =
-            is_plain_text_extension(path_extension_lower(*path)) ? read_plain_text(*path) : read_odt(*path);
+            is_plain_text_path(*path) ? read_plain_text(*path) : read_odt(*path);
         lines = std::move(doc.lines);
         fmt_lines = std::move(doc.fmt_lines);
         pagebreak_lines = std::move(doc.pagebreak_lines);
@@ -162,10 +163,10 @@ void Editor::do_insert_document() {
         _show_message(U"File not found: " + utf8_decode_replace(*path));
         return;
     }
-    const std::string ext = path_extension_lower(*path);
+    const std::string ext = path_extension(*path);
     DocumentContent doc;
     try {
-        if (is_plain_text_extension(ext)) {
+        if (is_plain_text_path(*path)) {
             doc = read_plain_text(*path);
         } else if (ext == ".odt") {
             doc = read_odt(*path);

@@ -15,13 +15,6 @@
 
 namespace {
 
-std::string ascii_lower(std::string s) {
-    for (char& c : s) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return s;
-}
-
 Text unicode_lower(const Text& t) {
     Text out = t;
     for (char32_t& c : out) {
@@ -36,23 +29,6 @@ bool ends_with(const std::string& s, const std::string& suffix) {
 }
 
 }  // namespace
-
-std::string path_extension_lower(const std::string& path) {
-    std::string comp = last_component(path);
-    size_t dot = comp.rfind('.');
-    if (dot == std::string::npos) return "";
-    // Some character other than "." must stand before the dot.
-    bool has_other = false;
-    for (size_t i = 0; i < dot; ++i) {
-        if (comp[i] != '.') { has_other = true; break; }
-    }
-    if (!has_other) return "";
-    return ascii_lower(comp.substr(dot));
-}
-
-bool is_plain_text_extension(const std::string& ext_lower) {
-    return ext_lower == ".txt" || ext_lower == ".md" || ext_lower == ".fountain";
-}
 
 std::string parent_path(const std::string& path) {
     size_t slash = path.rfind('/');

@@ -8,11 +8,6 @@
 #include <string>
 #include <vector>
 
-// Extension of the last component, lower-cased: from its last dot to the end,
-// where dots at the very start of the component do not count ("" when none).
-std::string path_extension_lower(const std::string& path);
-bool is_plain_text_extension(const std::string& ext_lower);
-
 // Text up to the last "/", trailing "/" removed unless only "/" remain; "" without "/".
 std::string parent_path(const std::string& path);
 // The text after the last "/".

@@ -10,15 +10,6 @@
 #include <fstream>
 #include <string>
 
-TEST(Paths, ExtensionRule) {
-    const std::pair<const char*, const char*> cases[] = {
-        {"notes.txt", ".txt"}, {"NOTES.TXT", ".txt"}, {"archive.tar.gz", ".gz"}, {"x.", "."},
-        {"notes", ""},         {".md", ""},           {"..md", ""},             {"drafts.old/readme", ""},
-        {"/a/b.Fountain", ".fountain"},
-    };
-    for (const auto& [path, ext] : cases) EXPECT_EQ(path_extension_lower(path), ext) << path;
-}
-
 TEST(Paths, ParentJoinAndNormalise) {
     EXPECT_EQ(parent_path("/a/b"), "/a");
     EXPECT_EQ(parent_path("/a"), "/");
