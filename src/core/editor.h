@@ -52,6 +52,12 @@ public:
     // end core
 
     // ---- Keyboard input and configuration (src/input) ----
+    // Call right after getch gave 27: the key the following bytes spell, 27 for none.
+    KeyCode _read_escape_seq();
+    // Capability name -> bytes after ESC, from `infocmp` for $TERM (empty on any failure).
+    static std::map<std::string, std::string> _parse_terminfo_sequences();
+    // Adds the terminal's modified-arrow sequences to ESC_MAP; one report line per addition.
+    static std::vector<std::string> _patch_esc_map_from_terminfo();
     // end input
 
     // ---- Text layout and screen map (src/layout) ----

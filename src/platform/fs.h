@@ -12,9 +12,9 @@ struct FsError : std::runtime_error {
 
 // Writes data to path atomically: a temporary file in the target's directory
 // (following a symlink to its target), full write, fsync, the old file's mode
-// kept (0644 & ~umask for a new file), rename over the target, fsync of the
-// directory. On any failure the old file is untouched, the temporary removed,
-// and FsError raised.
+// kept (0666 & ~umask for a new file, as an ordinary create gives), rename over
+// the target, fsync of the directory. On any failure the old file is
+// untouched, the temporary removed, and FsError raised.
 void atomic_write_file(const std::string& path, const std::string& data);
 
 // Reads a whole regular file. Refuses anything that is not a regular file

@@ -1,11 +1,15 @@
 // Injectable services, so that tests never touch the real user's world.
 #pragma once
 
+#include <map>
 #include <optional>
 #include <string>
 
 // Environment variable, none when unset. Tests may override (see below).
 std::optional<std::string> env_get(const std::string& name);
+// Sets a variable of the process (seen by child programs and the terminal
+// library), and drops any test override of it.
+void env_set(const std::string& name, const std::string& value);
 
 // Home directory from HOME (then the password database); none when there is no
 // usable home, in which case no configuration file is read or written.
@@ -21,11 +25,27 @@ bool tty_write(const std::string& bytes);
 // Root of the power-supply tree ("/sys/class/power_supply" unless overridden).
 std::string power_supply_root();
 
+// Termination signals (SIGINT, SIGTERM, SIGHUP) only set a flag. The terminal's
+// key read turns that flag into a TerminationRequest, so that the program unwinds
+// through the screen wrapper, which gives the terminal back. Deliberately not a
+// std::exception: handlers of ordinary errors must not swallow it.
+struct TerminationRequest {
+    int signal = 0;
+};
+void install_termination_handlers();
+// Throws TerminationRequest (and clears the flag) when such a signal arrived.
+void throw_if_terminated();
+
 // --- test seams ---
 struct SysOverrides {
     double (*clock)() = nullptr;
     void (*sleep)(double) = nullptr;
     bool (*tty_writer)(const std::string&) = nullptr;
     std::optional<std::string> power_supply_root;
+    // Variables seen by env_get in place of the real environment; a none value
+    // makes the variable look unset.
+    std::map<std::string, std::optional<std::string>> env;
+    // Replaces the password-database lookup of home_dir.
+    std::optional<std::string> (*passwd_home)() = nullptr;
 };
 SysOverrides& sys_overrides();

@@ -1,0 +1,139 @@
+#include "platform/process.h"
+#include "platform/sys.h"
+#include "support/temp_dir.h"
+
+#include <chrono>
+#include <fcntl.h>
+#include <sstream>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+namespace {
+
+// Puts a folder of fake programs first on PATH (as env_get sees it).
+class ProcessTest : public ::testing::Test {
+protected:
+    void SetUp() override { sys_overrides().env["PATH"] = dir.path() + ":/usr/bin:/bin"; }
+    void TearDown() override { sys_overrides().env.erase("PATH"); }
+
+    std::string tool(const std::string& name, const std::string& body, mode_t mode = 0755) {
+        std::string p = dir.write(name, body);
+        ::chmod(p.c_str(), mode);
+        return p;
+    }
+
+    TempDir dir;
+};
+
+double seconds_since(std::chrono::steady_clock::time_point t) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();
+}
+
+}  // namespace
+
+TEST_F(ProcessTest, PipesStdinAndCapturesBothStreams) {
+    tool("fake-paste", "#!/bin/sh\ncat\necho oops >&2\nexit 3\n");
+    ProcessOptions o;
+    o.stdin_data = std::string(1 << 20, 'q') + "end";  // far more than a pipe holds
+    o.capture_stdout = o.capture_stderr = true;
+    ProcessResult r = run_process({"fake-paste"}, o);
+    EXPECT_TRUE(r.started);
+    EXPECT_FALSE(r.timed_out);
+    EXPECT_EQ(r.exit_status, 3);
+    EXPECT_EQ(r.out, *o.stdin_data);
+    EXPECT_EQ(r.err, "oops\n");
+}
+
+TEST_F(ProcessTest, ArgumentsAreNeverSeenByAShell) {
+    ProcessOptions o;
+    o.capture_stdout = true;
+    ProcessResult r = run_process({"printf", "%s|", "a b", "$HOME", "`id`;x"}, o);
+    EXPECT_EQ(r.exit_status, 0);
+    EXPECT_EQ(r.out, "a b|$HOME|`id`;x|");
+}
+
+TEST_F(ProcessTest, ProgramThatStopsReadingDoesNotKillUs) {
+    ProcessOptions o;
+    o.stdin_data = std::string(4 << 20, 'x');
+    o.discard_stdout = o.discard_stderr = true;
+    ProcessResult r = run_process({"true"}, o);
+    EXPECT_TRUE(r.started);
+    EXPECT_EQ(r.exit_status, 0);
+}
+
+TEST_F(ProcessTest, HangingProgramIsKilledAtItsTimeOut) {
+    tool("fake-hang", "#!/bin/sh\necho partial\nexec sleep 30\n");
+    struct Case {
+        bool capture;
+    } cases[] = {{true}, {false}};  // with a pipe open, and with none
+    for (const auto& c : cases) {
+        ProcessOptions o;
+        o.capture_stdout = c.capture;
+        o.discard_stdout = !c.capture;
+        o.timeout_seconds = 0.3;
+        auto t0 = std::chrono::steady_clock::now();
+        ProcessResult r = run_process({"fake-hang"}, o);
+        double took = seconds_since(t0);
+        EXPECT_TRUE(r.started);
+        EXPECT_TRUE(r.timed_out);
+        EXPECT_EQ(r.exit_status, 128 + 9);
+        EXPECT_GE(took, 0.25);
+        EXPECT_LT(took, 5.0);
+        if (c.capture) {
+            EXPECT_EQ(r.out, "partial\n");
+        }
+    }
+}
+
+TEST_F(ProcessTest, FastProgramWithTimeOutIsNotKilled) {
+    ProcessOptions o;
+    o.capture_stdout = true;
+    o.timeout_seconds = 5;
+    ProcessResult r = run_process({"echo", "hi"}, o);
+    EXPECT_FALSE(r.timed_out);
+    EXPECT_EQ(r.exit_status, 0);
+    EXPECT_EQ(r.out, "hi\n");
+}
+
+TEST_F(ProcessTest, MissingOrUnstartableProgramsCountAsNotStarted) {
+    tool("no-shebang", "\x7f" "ELF garbage");
+    tool("bad-interpreter", "#!/nonexistent/interpreter\n");
+    tool("not-executable", "#!/bin/sh\necho hi\n", 0644);
+    for (std::string name : {"inkwren-no-such-tool", "no-shebang", "bad-interpreter", "not-executable"}) {
+        ProcessOptions o;
+        o.stdin_data = "data";
+        o.capture_stdout = true;
+        ProcessResult r = run_process({name}, o);
+        EXPECT_FALSE(r.started) << name;
+        EXPECT_EQ(r.out, "") << name;
+    }
+    EXPECT_FALSE(run_process({}).started);
+}
+
+TEST_F(ProcessTest, FindProgramUsesOurPath) {
+    std::string fake = tool("xclip", "#!/bin/sh\n");
+    tool("plain-file", "", 0644);
+    EXPECT_EQ(find_program("xclip"), fake);
+    EXPECT_EQ(find_program("plain-file"), std::nullopt);
+    EXPECT_EQ(find_program(fake), fake);  // a name with "/" is used as it is
+    EXPECT_EQ(find_program(dir.path()), std::nullopt);
+    EXPECT_EQ(find_program(""), std::nullopt);
+    sys_overrides().env["PATH"] = dir.path();
+    EXPECT_EQ(find_program("sh"), std::nullopt);
+}
+
+TEST_F(ProcessTest, ChildInheritsNoDescriptorsOfOurs) {
+    ProcessOptions o;
+    o.stdin_data = "x";
+    o.capture_stdout = o.capture_stderr = true;
+    ProcessResult r = run_process({"find", "/proc/self/fd", "-mindepth", "1", "-lname", "pipe:*", "-printf", "%f\n"}, o);
+    EXPECT_EQ(r.exit_status, 0) << r.err;
+    EXPECT_EQ(r.out.substr(0, 6), "0\n1\n2\n");
+    // Any other pipe the child holds must be one this test process itself
+    // inherited without close-on-exec, never one of the runner's pipes.
+    std::istringstream rest(r.out.substr(6));
+    for (int fd; rest >> fd;) {
+        int flags = ::fcntl(fd, F_GETFD);
+        EXPECT_TRUE(flags >= 0 && !(flags & FD_CLOEXEC)) << "leaked descriptor " << fd;
+    }
+}
