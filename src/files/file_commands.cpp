@@ -36,10 +36,15 @@ bool Editor::_confirm_overwrite(const std::string& dest) {
     if (!path_exists(dest)) return true;
     // Saving over the current document needs no question, unless it could not
     // be read at start: then the file on disk is not what the user sees.
-    if (!_confirm_first_overwrite && filepath && same_existing_file(dest, *filepath)) return true;
+    // Files are compared, not path texts, so links and ".." cannot fool it.
+    const bool unread = _unread_start_file && same_existing_file(dest, *_unread_start_file);
+    if (!unread && filepath && same_existing_file(dest, *filepath)) return true;
     auto answer = _mid_prompt(U"'" + base_name(dest) + U"' already exists. Overwrite? [y/n]: ", 1, Text(U"yn"));
-    if (answer && (*answer == U"y" || *answer == U"Y")) return true;
-    _show_message(U"Save cancelled.");
+    if (answer && (*answer == U"y" || *answer == U"Y")) {
+        if (unread) _unread_start_file.reset();
+        return true;
+    }
+    _show_message(MSG_SAVE_CANCELLED);
     return false;
 }
 
@@ -51,7 +56,7 @@ void Editor::_save_to(const std::string& path) {
                 auto answer = _mid_prompt(U"Formatting (bold/italic/page breaks) will be lost. Save anyway? [y/n]: ", 1,
                                           Text(U"yn"));
                 if (!(answer && (*answer == U"y" || *answer == U"Y"))) {
-                    _show_message(U"Save cancelled.");
+                    _show_message(MSG_SAVE_CANCELLED);
                     return;
                 }
             }
@@ -59,7 +64,6 @@ void Editor::_save_to(const std::string& path) {
             write_plain_text(lines, path);
             filepath = path;
             modified = false;
-            _confirm_first_overwrite = false;
             _show_message(U"Saved (" + upper_ext_name(ext) + U"): " + base_name(path));
             return;
         }
@@ -67,10 +71,9 @@ void Editor::_save_to(const std::string& path) {
         if (!_confirm_overwrite(target)) return;
         std::optional<std::string> source;
         if (path_exists(target)) source = target;
-        write_odt(lines, target, source, fmt_lines, pagebreak_lines);
+        write_odt(lines, target, source, &fmt_lines, &pagebreak_lines);
         filepath = target;
         modified = false;
-        _confirm_first_overwrite = false;
         if (ext.empty() || ext == ".odt") {
             _show_message(U"Saved (ODT): " + base_name(target));
         } else {
@@ -89,7 +92,7 @@ void Editor::do_save() {
     }
     auto answer = _prompt(U"Save as (.odt/.txt/.md/.fountain): ");
     if (!answer || answer->empty()) {
-        _show_message(U"Save cancelled.");
+        _show_message(MSG_SAVE_CANCELLED);
         return;
     }
     _save_to(utf8_encode(*answer));
@@ -138,10 +141,10 @@ void Editor::do_open() {
         cy = 0;
         scroll_y = 0;
         modified = false;
-        _confirm_first_overwrite = false;
         _undo_stack.clear();
         _redo_stack.clear();
         _sel_anchor.reset();
+        _unread_start_file.reset();
         // Fold marks are line numbers of the old document.
         _folded_chapters.clear();
         _invalidate_map();

@@ -1,0 +1,117 @@
+// Keystroke-to-frame time: type characters into the middle of a document and
+// draw a frame after each, in a long novel and in a one-page document.
+//   frame_bench NOVEL.txt [MORE.txt ...]
+// Each file is measured as given and as its first page; the ratio of the
+// medians shows whether a keystroke's cost grows with the document.
+#include "core/editor.h"
+#include "platform/fake_screen.h"
+#include "platform/utf8.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<Text> read_lines(const char* path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    Text all = utf8_decode_replace(ss.str());
+    std::vector<Text> lines;
+    size_t start = 0;
+    for (size_t i = 0; i <= all.size(); ++i) {
+        if (i == all.size() || all[i] == U'\n') {
+            lines.push_back(all.substr(start, i - start));
+            start = i + 1;
+        }
+    }
+    if (lines.size() > 1 && lines.back().empty()) lines.pop_back();
+    return lines;
+}
+
+// About one page: the first lines up to 500 words.
+std::vector<Text> first_page(const std::vector<Text>& lines) {
+    std::vector<Text> page;
+    size_t words = 0;
+    for (const Text& l : lines) {
+        page.push_back(l);
+        words += std::count(l.begin(), l.end(), U' ') + 1;
+        if (words >= 500) break;
+    }
+    return page;
+}
+
+struct Result {
+    double median_us, p90_us;
+};
+
+// Median time of one typed character plus the frame after it.
+Result measure(const std::vector<Text>& doc, bool fold_a_chapter, int keystrokes) {
+    FakeScreen screen(24, 80);
+    Editor ed(&screen, std::nullopt);
+    ed.lines = doc;
+    ed.fmt_lines.assign(doc.size(), SpanList());
+    for (size_t i = 0; i < doc.size(); ++i)
+        if (i > 0 && doc[i].rfind(U"# ", 0) == 0) ed.pagebreak_lines.insert(static_cast<int>(i));
+    if (fold_a_chapter)
+        for (size_t i = 0; i < doc.size(); ++i)
+            if (doc[i].rfind(U"# ", 0) == 0) {
+                ed._folded_chapters.insert(static_cast<int>(i));
+                break;
+            }
+    // Type into the longest line near the middle, starting in its middle.
+    int cy = static_cast<int>(doc.size() / 2);
+    for (int i = cy; i < static_cast<int>(doc.size()) && i < cy + 50; ++i)
+        if (doc[i].size() > doc[cy].size()) cy = i;
+    ed.cy = cy;
+    ed.cx = static_cast<int>(doc[cy].size() / 2);
+    ed._invalidate_map();
+    ed._ensure_cursor_visible();
+    ed.draw();
+
+    std::vector<double> times;
+    times.reserve(keystrokes);
+    for (int k = 0; k < keystrokes; ++k) {
+        auto t0 = std::chrono::steady_clock::now();
+        ed.lines[ed.cy].insert(ed.lines[ed.cy].begin() + ed.cx, k % 6 == 5 ? U' ' : U'x');
+        ed.cx += 1;
+        ed.modified = true;
+        ed._update_map_lines(ed.cy, ed.cy + 1, 1);
+        ed._ensure_cursor_visible();
+        ed.draw();
+        auto t1 = std::chrono::steady_clock::now();
+        times.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
+    }
+    std::sort(times.begin(), times.end());
+    return {times[times.size() / 2], times[times.size() * 9 / 10]};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: frame_bench NOVEL.txt [MORE.txt ...]\n");
+        return 2;
+    }
+    const int keystrokes = 3000;
+    std::printf("%-28s %9s %12s %12s %12s %12s %7s\n", "document", "lines", "page med us", "page p90 us",
+                "doc med us", "doc p90 us", "ratio");
+    for (int a = 1; a < argc; ++a) {
+        std::vector<Text> doc = read_lines(argv[a]);
+        std::vector<Text> page = first_page(doc);
+        for (bool fold : {false, true}) {
+            Result small = measure(page, fold, keystrokes);
+            Result big = measure(doc, fold, keystrokes);
+            std::string name = std::string(argv[a]);
+            name = name.substr(name.size() > 22 ? name.size() - 22 : 0) + (fold ? " +fold" : "");
+            std::printf("%-28s %9zu %12.2f %12.2f %12.2f %12.2f %7.2f\n", name.c_str(), doc.size(), small.median_us,
+                        small.p90_us, big.median_us, big.p90_us, big.median_us / small.median_us);
+        }
+    }
+    return 0;
+}

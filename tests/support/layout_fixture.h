@@ -1,0 +1,41 @@
+// An editor on a FakeScreen with HOME in a temporary folder, for the layout
+// and drawing tests.
+#pragma once
+
+#include "core/editor.h"
+#include "platform/fake_screen.h"
+#include "platform/utf8.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+struct LayoutFixture {
+    std::string home;
+    FakeScreen screen;
+    std::unique_ptr<Editor> ed;
+
+    explicit LayoutFixture(int rows = 24, int cols = 80) : screen(rows, cols) {
+        char tmpl[] = "/tmp/inkwren-layout-XXXXXX";
+        home = mkdtemp(tmpl);
+        setenv("HOME", home.c_str(), 1);
+        ed = std::make_unique<Editor>(&screen, std::nullopt);
+        ed->_typewriter = false;
+        ed->_bar_state = 0;
+    }
+    ~LayoutFixture() {
+        std::error_code ec;
+        std::filesystem::remove_all(home, ec);
+    }
+
+    void set_lines(const std::vector<Text>& lines) {
+        ed->lines = lines.empty() ? std::vector<Text>{Text()} : lines;
+        ed->fmt_lines.assign(ed->lines.size(), SpanList());
+        ed->pagebreak_lines.clear();
+        ed->_folded_chapters.clear();
+        ed->cx = ed->cy = ed->scroll_y = 0;
+        ed->_invalidate_map();
+    }
+};
