@@ -226,7 +226,6 @@ public:
     // ---- File commands and file browser (src/files) ----
     void do_save();
     void do_save_as();
-    bool _has_formatting() const;
     bool _confirm_overwrite(const std::string& dest);
     void _save_to(const std::string& path);
     void do_open();

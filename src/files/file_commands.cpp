@@ -24,14 +24,6 @@ Text error_text(const std::exception& e) { return utf8_decode_replace(e.what());
 
 }  // namespace
 
-bool Editor::_has_formatting() const {
-    if (!pagebreak_lines.empty()) return true;
-    for (const SpanList& spans : fmt_lines) {
-        if (!spans.empty()) return true;
-    }
-    return false;
-}
-
 bool Editor::_confirm_overwrite(const std::string& dest) {
     if (!path_exists(dest)) return true;
     // Saving over the current document needs no question, unless it could not

@@ -84,11 +84,6 @@ std::string absolute_normalised(const std::string& path) {
     return out;
 }
 
-bool path_exists(const std::string& path) {
-    struct stat st;
-    return !path.empty() && ::stat(path.c_str(), &st) == 0;
-}
-
 bool same_existing_file(const std::string& a, const std::string& b) {
     struct stat sa, sb;
     if (a.empty() || b.empty()) return false;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/types.h"
+#include "platform/fs.h"
 
 #include <cstdint>
 #include <string>
@@ -17,8 +18,6 @@ std::string join_path(const std::string& dir, const std::string& name);
 // Absolute (joined to the working directory) and lexically normalised.
 std::string absolute_normalised(const std::string& path);
 
-// Something exists at the path, following symbolic links.
-bool path_exists(const std::string& path);
 // Both paths exist and name the same file (device and inode).
 bool same_existing_file(const std::string& a, const std::string& b);
 
