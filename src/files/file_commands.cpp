@@ -3,6 +3,8 @@
 #include "files/paths.h"
 #include "formats/odt.h"
 #include "formats/plain_text.h"
+#include "formats/zip.h"
+#include "platform/fs.h"
 #include "platform/utf8.h"
 #include "tables/constants.h"
 
@@ -22,9 +24,20 @@ Text base_name(const std::string& path) { return utf8_decode_replace(last_compon
 
 Text error_text(const std::exception& e) { return utf8_decode_replace(e.what()); }
 
+// Whether the file at path can be read as a zip package at all.
+bool readable_package(const std::string& path) {
+    try {
+        ZipReader reader(read_regular_file(path));
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
 }  // namespace
 
 bool Editor::_confirm_overwrite(const std::string& dest) {
+    _overwrite_confirmed = false;
     if (!path_exists(dest)) return true;
     // Saving over the current document needs no question, unless it could not
     // be read at start: then the file on disk is not what the user sees.
@@ -34,6 +47,7 @@ bool Editor::_confirm_overwrite(const std::string& dest) {
     auto answer = _mid_prompt(U"'" + base_name(dest) + U"' already exists. Overwrite? [y/n]: ", 1, Text(U"yn"));
     if (answer && (*answer == U"y" || *answer == U"Y")) {
         if (unread) _unread_start_file.reset();
+        _overwrite_confirmed = true;
         return true;
     }
     _show_message(MSG_SAVE_CANCELLED);
@@ -61,8 +75,11 @@ void Editor::_save_to(const std::string& path) {
         }
         const std::string target = ext == ".odt" ? path : path + ".odt";
         if (!_confirm_overwrite(target)) return;
+        // The members of an existing package are carried over. A file the user
+        // has just agreed to overwrite that is no package at all (a damaged
+        // start file, say) is replaced by a new one instead of failing forever.
         std::optional<std::string> source;
-        if (path_exists(target)) source = target;
+        if (path_exists(target) && !(_overwrite_confirmed && !readable_package(target))) source = target;
         write_odt(lines, target, source, &fmt_lines, &pagebreak_lines);
         filepath = target;
         modified = false;
