@@ -1,6 +1,7 @@
 // The full-screen file browser: a list of directories and documents, and in
 // save mode a filename row.
 #include "core/editor.h"
+#include "core/whitespace.h"
 #include "files/paths.h"
 #include "platform/utf8.h"
 #include "tables/keycodes.h"
@@ -28,19 +29,6 @@ Text pad_cut(const Text& t, int width) {
     Text out = t.substr(0, static_cast<size_t>(width));
     out.resize(static_cast<size_t>(width), U' ');
     return out;
-}
-
-bool is_unicode_space(char32_t c) {
-    return c == U' ' || (c >= 0x09 && c <= 0x0D) || c == 0x1C || c == 0x1D || c == 0x1E || c == 0x1F ||
-           c == 0x85 || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 ||
-           c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
-}
-
-Text trim_unicode(const Text& t) {
-    size_t b = 0, e = t.size();
-    while (b < e && is_unicode_space(t[b])) ++b;
-    while (e > b && is_unicode_space(t[e - 1])) --e;
-    return t.substr(b, e - b);
 }
 
 Text lower_text(const Text& t) {
@@ -175,7 +163,7 @@ std::optional<std::string> Editor::_file_browser(const Text& title_prefix, bool 
                 return std::nullopt;
             } else if (key == 10 || key == 13) {
                 stdscr->curs_set(0);
-                Text name = trim_unicode(st.fname_chars);
+                Text name = strip_space(st.fname_chars);
                 if (name.empty()) continue;
                 std::string n8 = utf8_encode(name);
                 if (n8[0] == '/') return n8;
