@@ -4,6 +4,7 @@
 #include "formats/odt.h"
 #include "formats/xml.h"
 #include "formats/zip.h"
+#include "formats/odf_standin.h"
 #include "platform/utf8.h"
 
 #include <string>
