@@ -5,6 +5,7 @@
 
 #include "core/types.h"
 #include "platform/screen.h"
+#include "tables/unicode_table.h"
 
 #include <csignal>
 #include <deque>
@@ -147,9 +148,13 @@ public:
     static volatile std::sig_atomic_t _sigwinch_pending;
 
     // Class-level state: one copy per process, shared by every editor.
+    // The rows of the character reference; never changes.
+    static const std::vector<UnicodeTableRow> UNICODE_TABLE;
     static std::vector<Text> _internal_clipboard;
     static std::vector<SpanList> _internal_clipboard_fmt;
     static std::set<int> _internal_clipboard_pbl;
-    // (class-level tables: ESC_MAP, UNICODE_TABLE)
+    // Bytes after ESC to key code; gains the terminal's own sequences once,
+    // when the main loop starts, and is only read afterwards.
+    static std::map<std::string, KeyCode> ESC_MAP;
     // end class-level
 };

@@ -1,9 +1,147 @@
 #include "core/entry.h"
 
-#include <cstdio>
+#include "core/editor.h"
+#include "core/key_debug.h"
+#include "platform/sys.h"
+#include "zoom/font_ctrl.h"
 
-// Replaced by the full entry (locale, options, screen wrapper).
-int start_program(int, char**, const ScreenFactory&) {
-    std::fprintf(stderr, "inkwren: not built yet\n");
-    return 1;
+#include <algorithm>
+#include <cctype>
+#include <clocale>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <langinfo.h>
+
+namespace {
+
+constexpr const char* FALLBACK_LOCALES[] = {"en_US.UTF-8", "C.UTF-8", "en_GB.UTF-8"};
+constexpr const char* ESCDELAY_DEFAULT = "25";
+
+// Names the variable and value that made the user's locale fail.
+std::string describe_bad_locale() {
+    struct Category {
+        int id;
+        const char* name;
+    } categories[] = {{LC_CTYPE, "LC_CTYPE"},       {LC_NUMERIC, "LC_NUMERIC"}, {LC_TIME, "LC_TIME"},
+                      {LC_COLLATE, "LC_COLLATE"},   {LC_MONETARY, "LC_MONETARY"},
+                      {LC_MESSAGES, "LC_MESSAGES"}};
+    for (const auto& c : categories) {
+        if (std::setlocale(c.id, "") != nullptr) continue;
+        for (const char* var : {"LC_ALL", c.name, "LANG"}) {
+            const char* v = std::getenv(var);
+            if (v != nullptr && *v != '\0') {
+                return std::string("unsupported locale setting: ") + var + "=" + v +
+                       " is not installed; install it or choose another locale";
+            }
+        }
+    }
+    return "unsupported locale setting";
+}
+
+void print_error(const std::string& text) { std::fprintf(stderr, "inkwren: %s\n", text.c_str()); }
+
+int font_report() {
+    std::string report = is_linux_console() ? ConsoleFontCtrl().debug_info() : TerminalFontCtrl().debug_info();
+    std::fprintf(stdout, "%s\n", report.c_str());
+    std::fflush(stdout);
+    return 0;
+}
+
+}  // namespace
+
+CommandLine parse_command_line(const std::vector<std::string>& args) {
+    CommandLine cl;
+    cl.font_debug = std::find(args.begin(), args.end(), "--font-debug") != args.end();
+    cl.key_debug = std::find(args.begin(), args.end(), "--key-debug") != args.end();
+    if (!args.empty()) cl.path = args.front();
+    return cl;
+}
+
+bool select_locale(std::string& error) {
+    if (std::setlocale(LC_ALL, "") == nullptr) {
+        error = describe_bad_locale();
+        return false;
+    }
+    std::string codeset = nl_langinfo(CODESET);
+    std::transform(codeset.begin(), codeset.end(), codeset.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (codeset.rfind("utf", 0) == 0) return true;
+    for (const char* name : FALLBACK_LOCALES) {
+        if (std::setlocale(LC_ALL, name) != nullptr) break;
+    }
+    return true;
+}
+
+void set_escdelay_default() {
+    if (!env_get("ESCDELAY")) env_set("ESCDELAY", ESCDELAY_DEFAULT);
+}
+
+void run_in_screen(const ScreenFactory& make_screen, const std::function<void(Screen*)>& fn) {
+    std::unique_ptr<Screen> screen = make_screen();
+    // Runs on every way out of this function, exceptions of any type included.
+    struct Restore {
+        std::unique_ptr<Screen>& s;
+        ~Restore() {
+            s->keypad(false);
+            s->echo();
+            s->nocbreak();
+            s.reset();  // ends the terminal library's screen mode
+        }
+    } restore{screen};
+    screen->noecho();
+    screen->cbreak();
+    screen->keypad(true);
+    screen->start_color();  // a terminal without colours is fine
+    fn(screen.get());
+}
+
+void run_editor(Screen* stdscr, const std::optional<std::string>& path) {
+    Editor editor(stdscr, path);
+    try {
+        editor.run();
+    } catch (const ExitRequest&) {
+    }
+}
+
+int start_program(int argc, char** argv, const ScreenFactory& make_screen) {
+    std::string locale_error;
+    if (!select_locale(locale_error)) {
+        print_error(locale_error);
+        return 1;
+    }
+    CommandLine cl = parse_command_line(std::vector<std::string>(argv + std::min(argc, 1), argv + argc));
+    try {
+        if (cl.font_debug) return font_report();
+        set_escdelay_default();
+        install_termination_handlers();
+        if (cl.key_debug) {
+            run_in_screen(make_screen, key_debug_loop);
+            return 0;
+        }
+        try {
+            run_in_screen(make_screen, [&](Screen* s) { run_editor(s, cl.path); });
+        } catch (const TerminationRequest& t) {
+            if (t.signal != SIGINT) throw;
+            // An interrupt ends the editor quietly.
+        }
+        return 0;
+    } catch (const TerminationRequest& t) {
+        if (t.signal == SIGINT) {
+            print_error("interrupted");
+            return 1;
+        }
+        // The terminal is back: now end the way the signal asked.
+        std::signal(t.signal, SIG_DFL);
+        std::raise(t.signal);
+        return 128 + t.signal;
+    } catch (const std::exception& e) {
+        print_error(e.what());
+        return 1;
+    } catch (const ExitRequest& e) {
+        return e.status;
+    } catch (...) {
+        print_error("unexpected error");
+        return 1;
+    }
 }

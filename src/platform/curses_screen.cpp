@@ -1,6 +1,7 @@
 // The only file that includes curses.
 #include "platform/curses_screen.h"
 
+#include "platform/sys.h"
 #include "platform/utf8.h"
 
 #define NCURSES_NOMACROS 1
@@ -61,7 +62,11 @@ void CursesScreen::attroff(int attr) { ::wattroff(stdscr, to_curses(attr)); }
 int CursesScreen::move(int y, int x) { return ::wmove(stdscr, y, x) == ERR ? SCREEN_ERR : SCREEN_OK; }
 void CursesScreen::refresh() { ::wrefresh(stdscr); }
 int CursesScreen::getch() {
+    // A termination signal interrupts the read (its handler has no SA_RESTART);
+    // unwinding from here lets the screen wrapper give the terminal back.
+    throw_if_terminated();
     int k = ::wgetch(stdscr);
+    throw_if_terminated();
     return k == ERR ? -1 : k;
 }
 void CursesScreen::nodelay(bool on) { ::nodelay(stdscr, on); }

@@ -37,10 +37,11 @@ public:
     void nodelay(bool on) override { nodelay_ = on; }
     int halfdelay(int tenths) override { halfdelay_ = tenths; return SCREEN_OK; }
     void keypad(bool on) override { keypad_ = on; }
-    void raw() override { raw_ = true; }
-    void noraw() override { raw_ = false; }
-    void cbreak() override { cbreak_ = true; }
-    void nocbreak() override { cbreak_ = false; }
+    // As in curses, each of these ends half-delay mode.
+    void raw() override { raw_ = true; halfdelay_ = 0; }
+    void noraw() override { raw_ = false; halfdelay_ = 0; }
+    void cbreak() override { cbreak_ = true; halfdelay_ = 0; }
+    void nocbreak() override { cbreak_ = false; halfdelay_ = 0; }
     void nonl() override {}
     void echo() override {}
     void noecho() override {}

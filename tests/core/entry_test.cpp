@@ -1,0 +1,207 @@
+#include "core/editor.h"
+#include "core/entry.h"
+#include "platform/fake_screen.h"
+#include "platform/sys.h"
+
+#include <clocale>
+#include <gtest/gtest.h>
+#include <langinfo.h>
+
+namespace {
+
+// Records how the screen wrapper leaves the terminal.
+struct ScreenLog {
+    std::vector<std::string> calls;
+    std::string last_dump;
+    int made = 0;
+};
+ScreenLog g_log;
+
+class LoggingScreen : public FakeScreen {
+public:
+    ~LoggingScreen() override {
+        g_log.last_dump = dump();
+        g_log.calls.push_back("end");
+    }
+    void keypad(bool on) override {
+        FakeScreen::keypad(on);
+        g_log.calls.push_back(on ? "keypad" : "nokeypad");
+    }
+    void echo() override { g_log.calls.push_back("echo"); }
+    void noecho() override { g_log.calls.push_back("noecho"); }
+    void cbreak() override { g_log.calls.push_back("cbreak"); }
+    void nocbreak() override { g_log.calls.push_back("nocbreak"); }
+};
+
+// A factory that hands out a logging fake screen with the given keys queued.
+ScreenFactory factory(const std::string& keys) {
+    return [keys] {
+        ++g_log.made;
+        auto s = std::make_unique<LoggingScreen>();
+        s->push_keys(keys);
+        return s;
+    };
+}
+
+const std::vector<std::string> RESTORED{"nokeypad", "echo", "nocbreak", "end"};
+
+std::vector<std::string> tail(const std::vector<std::string>& v, size_t n) {
+    return std::vector<std::string>(v.end() - static_cast<long>(std::min(n, v.size())), v.end());
+}
+
+// Sets (or unsets) environment variables for one test, then puts them back.
+class EnvGuard {
+public:
+    void set(const char* name, const char* value) {
+        if (!saved_.count(name)) {
+            const char* old = std::getenv(name);
+            saved_[name] = old ? std::optional<std::string>(old) : std::nullopt;
+        }
+        if (value) {
+            ::setenv(name, value, 1);
+        } else {
+            ::unsetenv(name);
+        }
+    }
+    ~EnvGuard() {
+        for (const auto& [name, value] : saved_) {
+            if (value) {
+                ::setenv(name.c_str(), value->c_str(), 1);
+            } else {
+                ::unsetenv(name.c_str());
+            }
+        }
+        std::setlocale(LC_ALL, "C");
+    }
+
+private:
+    std::map<std::string, std::optional<std::string>> saved_;
+};
+
+int start(std::vector<std::string> args, const ScreenFactory& f) {
+    args.insert(args.begin(), "inkwren");
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    return start_program(static_cast<int>(args.size()), argv.data(), f);
+}
+
+}  // namespace
+
+TEST(Entry, CommandLine) {
+    struct Case {
+        std::vector<std::string> args;
+        bool font, key;
+        std::optional<std::string> path;
+    } cases[] = {
+        {{}, false, false, std::nullopt},
+        {{"a.odt", "b.odt"}, false, false, "a.odt"},
+        {{"-n"}, false, false, "-n"},
+        {{"--key-debug=1"}, false, false, "--key-debug=1"},
+        {{"doc.txt", "--key-debug"}, false, true, "doc.txt"},
+        {{"--key-debug", "doc.txt"}, false, true, "--key-debug"},
+        {{"--key-debug", "--font-debug"}, true, true, "--key-debug"},
+        {{"x", "y", "--font-debug"}, true, false, "x"},
+    };
+    for (const auto& c : cases) {
+        CommandLine cl = parse_command_line(c.args);
+        EXPECT_EQ(cl.font_debug, c.font);
+        EXPECT_EQ(cl.key_debug, c.key);
+        EXPECT_EQ(cl.path, c.path);
+    }
+}
+
+TEST(Entry, LocaleFallsBackToUtf8AndRefusesAMissingOne) {
+    EnvGuard env;
+    env.set("LC_ALL", nullptr);
+    env.set("LC_CTYPE", nullptr);
+    env.set("LANG", "C");
+    std::string error;
+    ASSERT_TRUE(select_locale(error));
+    std::string codeset = nl_langinfo(CODESET);
+    EXPECT_EQ(codeset, "UTF-8");  // C.UTF-8 is installed wherever this builds
+
+    env.set("LANG", "xx_NOWHERE.UTF-8");
+    EXPECT_FALSE(select_locale(error));
+    EXPECT_NE(error.find("LANG=xx_NOWHERE.UTF-8"), std::string::npos) << error;
+
+    env.set("LANG", "C.UTF-8");
+    env.set("LC_TIME", "yy_NOWHERE");
+    EXPECT_FALSE(select_locale(error));
+    EXPECT_NE(error.find("LC_TIME=yy_NOWHERE"), std::string::npos) << error;
+}
+
+TEST(Entry, EscDelayOnlyWhenAbsent) {
+    EnvGuard env;
+    env.set("ESCDELAY", nullptr);
+    set_escdelay_default();
+    EXPECT_STREQ(std::getenv("ESCDELAY"), "25");
+    env.set("ESCDELAY", "");
+    set_escdelay_default();
+    EXPECT_STREQ(std::getenv("ESCDELAY"), "");
+}
+
+TEST(Entry, ScreenWrapperRestoresTheTerminalHoweverTheFunctionEnds) {
+    struct Case {
+        const char* name;
+        std::function<void(Screen*)> fn;
+    } cases[] = {
+        {"return", [](Screen*) {}},
+        {"error", [](Screen*) { throw std::runtime_error("boom"); }},
+        {"exit request", [](Screen*) { throw ExitRequest{}; }},
+        {"signal", [](Screen*) { throw TerminationRequest{SIGINT}; }},
+    };
+    for (const auto& c : cases) {
+        g_log = {};
+        bool passed_on = false;
+        try {
+            run_in_screen(factory(""), c.fn);
+        } catch (...) {
+            passed_on = true;
+        }
+        EXPECT_EQ(passed_on, std::string(c.name) != "return") << c.name;
+        EXPECT_EQ(g_log.calls.front(), "noecho") << c.name;
+        EXPECT_EQ(tail(g_log.calls, 4), RESTORED) << c.name;
+    }
+}
+
+TEST(Entry, FontReportWinsAndNeverTouchesTheScreen) {
+    EnvGuard env;
+    env.set("ESCDELAY", nullptr);
+    g_log = {};
+    testing::internal::CaptureStdout();
+    int status = start({"doc.odt", "--key-debug", "--font-debug"}, factory(""));
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(out, "Font control: Not available yet\n");
+    EXPECT_EQ(g_log.made, 0);
+    EXPECT_EQ(std::getenv("ESCDELAY"), nullptr);
+}
+
+TEST(Entry, KeyDebugModeStatuses) {
+    EnvGuard env;
+    g_log = {};
+    EXPECT_EQ(start({"doc.odt", "--key-debug"}, factory("a\x03")), 0);
+    EXPECT_EQ(g_log.made, 1);
+    EXPECT_NE(g_log.last_dump.find("hex=[61]  dec=[97]  str=[a]"), std::string::npos);
+    EXPECT_EQ(tail(g_log.calls, 4), RESTORED);
+
+    // An error escaping the screen: terminal restored, message, status 1.
+    g_log = {};
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(start({"--key-debug"}, factory("a")), 1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "inkwren: FakeScreen: no keys left\n");
+    EXPECT_EQ(tail(g_log.calls, 4), RESTORED);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) std::signal(sig, SIG_DFL);
+}
+
+TEST(Entry, UnselectableLocaleEndsWithStatusOneBeforeTheScreen) {
+    EnvGuard env;
+    env.set("LC_ALL", "xx_NOWHERE.UTF-8");
+    g_log = {};
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(start({"--key-debug"}, factory("\x03")), 1);
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err.rfind("inkwren: unsupported locale setting: LC_ALL=xx_NOWHERE.UTF-8", 0), 0u) << err;
+    EXPECT_EQ(g_log.made, 0);
+}

@@ -1,0 +1,243 @@
+# End-to-end helpers: drive the real binary in a private tmux server, as a
+# user would, and look at the screen and the files on disk.
+#
+#   source "$(dirname "$0")/lib.sh"
+#   e2e_init "$1"                     # the binary; sets up a temp HOME, work dir, fake-tool dir
+#   e2e_fake_tool xclip 'cat > "$HOME/clip"'
+#   e2e_start doc.txt                 # runs in $E2E_WORK, 80x24, TERM=screen
+#   e2e_wait_for "doc.txt"
+#   e2e_type "hello"; e2e_key Escape; e2e_type "s"
+#   e2e_wait_exit 0
+#   e2e_pass
+#
+# Every wait polls with a deadline; a failed check prints the screen and ends
+# the script with status 1. The tmux server and the temp folder are removed on
+# exit whatever happens.
+
+set -u
+
+E2E_TIMEOUT=${E2E_TIMEOUT:-10}  # seconds for each wait unless given
+E2E_ESC_PAUSE=0.15              # after ESC: the decoder joins bytes within 20 ms
+
+e2e_init() {
+    E2E_BIN=$(realpath "$1")
+    [ -x "$E2E_BIN" ] || { echo "e2e: no binary at $1" >&2; exit 1; }
+    command -v tmux >/dev/null || { echo "e2e: tmux is missing" >&2; exit 1; }
+    E2E_TMP=$(mktemp -d "${TMPDIR:-/tmp}/inkwren-e2e.XXXXXX")
+    E2E_HOME=$E2E_TMP/home
+    E2E_WORK=$E2E_TMP/work
+    E2E_FAKEBIN=$E2E_TMP/bin
+    mkdir -p "$E2E_HOME" "$E2E_WORK" "$E2E_FAKEBIN"
+    E2E_SOCKET=inkwren-e2e-$$-$RANDOM
+    E2E_EXTRA_ENV=()
+    E2E_STDIN=
+    E2E_STARTED=0
+    trap e2e_cleanup EXIT
+    trap 'exit 1' INT TERM HUP
+}
+
+e2e_cleanup() {
+    local rc=$?
+    if [ -n "${E2E_TMP:-}" ]; then
+        e2e_tmux kill-server >/dev/null 2>&1
+        rm -rf "$E2E_TMP"
+    fi
+    exit $rc
+}
+
+# tmux on the private server, its socket inside the temp folder.
+e2e_tmux() {
+    TMUX_TMPDIR=$E2E_TMP tmux -L "$E2E_SOCKET" -f /dev/null "$@"
+}
+
+# A fake external program first on PATH: e2e_fake_tool NAME 'shell body'.
+e2e_fake_tool() {
+    printf '#!/bin/sh\n%s\n' "$2" >"$E2E_FAKEBIN/$1"
+    chmod +x "$E2E_FAKEBIN/$1"
+}
+
+# Extra environment for the program: e2e_env VAR=value ... (before e2e_start).
+e2e_env() {
+    E2E_EXTRA_ENV+=("$@")
+}
+
+# Standard input for the program instead of the terminal (before e2e_start).
+e2e_stdin() {
+    E2E_STDIN=$1
+}
+
+# Starts the binary with the given arguments in a fresh 80x24 pane. Its stderr
+# goes to a file (e2e_stderr); its status to another (e2e_wait_exit). The
+# terminal modes are recorded before and after the run (e2e_assert_tty_restored).
+e2e_start() {
+    [ "$E2E_STARTED" = 0 ] || e2e_fail "e2e_start called twice"
+    E2E_STARTED=1
+    local runner=$E2E_TMP/run.sh
+    cat >"$runner" <<'EOF'
+#!/bin/bash
+# run.sh TMPDIR STDIN BINARY ARGS...: the pane's command.
+t=$1; in=$2; shift 2
+stty -a >"$t/stty.before" 2>&1
+if [ "$in" = - ]; then
+    bash -c 'echo $$ >"$0/pid"; exec "$@" 2>"$0/stderr"' "$t" "$@"
+else
+    bash -c 'echo $$ >"$0/pid"; f=$1; shift; exec "$@" 2>"$0/stderr" <"$f"' "$t" "$in" "$@"
+fi
+echo $? >"$t/status.tmp" && mv "$t/status.tmp" "$t/status"
+stty -a >"$t/stty.after" 2>&1
+exec sleep 100000
+EOF
+    local env=(env -i "HOME=$E2E_HOME" LANG=C.UTF-8 TERM=screen "PATH=$E2E_FAKEBIN:/usr/bin:/bin")
+    # Sanitizer reports land in files that e2e_wait_exit checks.
+    env+=("ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0:log_path=$E2E_TMP/asan")
+    env+=("UBSAN_OPTIONS=${UBSAN_OPTIONS:+$UBSAN_OPTIONS:}log_path=$E2E_TMP/ubsan")
+    env+=("${E2E_EXTRA_ENV[@]}")
+    e2e_tmux new-session -d -s main -x 80 -y 24 -c "$E2E_WORK" \
+        "${env[@]}" bash "$runner" "$E2E_TMP" "${E2E_STDIN:--}" "$E2E_BIN" "$@" ||
+        e2e_fail "tmux could not start"
+    local deadline=$((SECONDS + E2E_TIMEOUT))
+    until [ -s "$E2E_TMP/pid" ]; do
+        [ $SECONDS -lt $deadline ] || e2e_fail "the program did not start"
+        sleep 0.02
+    done
+    E2E_PID=$(cat "$E2E_TMP/pid")
+}
+
+# Literal text, as typed.
+e2e_type() {
+    e2e_tmux send-keys -t main -l -- "$1"
+}
+
+# tmux key names (Enter, Escape, Up, C-s, M-x, F1, BSpace, ...), one at a time;
+# after Escape it waits so that the next key is not read as part of a sequence.
+e2e_key() {
+    local k
+    for k in "$@"; do
+        e2e_tmux send-keys -t main "$k"
+        if [ "$k" = Escape ] || [ "$k" = Esc ]; then sleep "$E2E_ESC_PAUSE"; fi
+    done
+}
+
+# Raw bytes in hex, sent in one write: e2e_hex 1b 5b 41.
+e2e_hex() {
+    e2e_tmux send-keys -t main -H "$@"
+    if [ "${!#}" = 1b ]; then sleep "$E2E_ESC_PAUSE"; fi
+}
+
+# The screen as text (-e: with attributes as escape sequences).
+e2e_screen() {
+    e2e_tmux capture-pane -p -t main "$@"
+}
+
+# Row N (0-based) of the screen.
+e2e_row() {
+    e2e_screen | sed -n "$(($1 + 1))p"
+}
+
+# Waits until the screen contains TEXT (a fixed string). e2e_wait_for TEXT [SECONDS]
+e2e_wait_for() {
+    local deadline=$((SECONDS + ${2:-$E2E_TIMEOUT}))
+    until e2e_screen | grep -qF -- "$1"; do
+        [ $SECONDS -lt $deadline ] || e2e_fail "timed out waiting for: $1"
+        sleep 0.05
+    done
+}
+
+# Waits until the screen matches an extended regular expression.
+e2e_wait_for_re() {
+    local deadline=$((SECONDS + ${2:-$E2E_TIMEOUT}))
+    until e2e_screen | grep -qE -- "$1"; do
+        [ $SECONDS -lt $deadline ] || e2e_fail "timed out waiting for /$1/"
+        sleep 0.05
+    done
+}
+
+# Waits until TEXT is no longer on the screen.
+e2e_wait_gone() {
+    local deadline=$((SECONDS + ${2:-$E2E_TIMEOUT}))
+    while e2e_screen | grep -qF -- "$1"; do
+        [ $SECONDS -lt $deadline ] || e2e_fail "timed out waiting for this to go: $1"
+        sleep 0.05
+    done
+}
+
+# Row N must read exactly TEXT (trailing blanks ignored).
+e2e_assert_row() {
+    local row
+    row=$(e2e_row "$1" | sed 's/ *$//')
+    [ "$row" = "$2" ] || e2e_fail "row $1 is [$row], expected [$2]"
+}
+
+e2e_assert_screen_has() {
+    e2e_screen | grep -qF -- "$1" || e2e_fail "not on the screen: $1"
+}
+
+e2e_assert_screen_lacks() {
+    ! e2e_screen | grep -qF -- "$1" || e2e_fail "on the screen but should not be: $1"
+}
+
+# Sends a signal to the program: e2e_signal TERM.
+e2e_signal() {
+    kill -s "$1" "$E2E_PID" || e2e_fail "could not send $1"
+}
+
+# Waits for the program to end; with STATUS, checks its exit status (128+n
+# after signal n). Prints the status. Fails on any sanitizer report.
+e2e_wait_exit() {
+    local deadline=$((SECONDS + ${2:-$E2E_TIMEOUT}))
+    until [ -f "$E2E_TMP/status" ]; do
+        [ $SECONDS -lt $deadline ] || e2e_fail "the program did not end"
+        sleep 0.05
+    done
+    E2E_STATUS=$(cat "$E2E_TMP/status")
+    if compgen -G "$E2E_TMP/asan*" >/dev/null || compgen -G "$E2E_TMP/ubsan*" >/dev/null; then
+        cat "$E2E_TMP"/asan* "$E2E_TMP"/ubsan* 2>/dev/null >&2
+        e2e_fail "sanitizer report"
+    fi
+    if [ $# -ge 1 ] && [ "$1" != "$E2E_STATUS" ]; then
+        e2e_fail "exit status $E2E_STATUS, expected $1"
+    fi
+}
+
+# What the program wrote to standard error (after it ended).
+e2e_stderr() {
+    cat "$E2E_TMP/stderr" 2>/dev/null
+}
+
+# The terminal modes after the run must equal those before it.
+e2e_assert_tty_restored() {
+    local deadline=$((SECONDS + E2E_TIMEOUT))
+    until [ -s "$E2E_TMP/stty.after" ]; do
+        [ $SECONDS -lt $deadline ] || e2e_fail "no terminal state after the run"
+        sleep 0.05
+    done
+    if ! diff "$E2E_TMP/stty.before" "$E2E_TMP/stty.after" >&2; then
+        e2e_fail "terminal modes not restored"
+    fi
+    grep -qE '(^| )icanon( |$)' "$E2E_TMP/stty.after" && grep -qE '(^| )echo( |$)' "$E2E_TMP/stty.after" ||
+        e2e_fail "echo or icanon off after the run"
+}
+
+# A file's contents, relative to the work folder unless absolute.
+e2e_file() {
+    case $1 in
+    /*) cat -- "$1" ;;
+    *) cat -- "$E2E_WORK/$1" ;;
+    esac
+}
+
+e2e_fail() {
+    echo "FAIL: $*" >&2
+    if [ -n "${E2E_TMP:-}" ] && [ "${E2E_STARTED:-0}" = 1 ]; then
+        echo "---- screen ----" >&2
+        e2e_screen >&2 2>/dev/null
+        echo "---- stderr ----" >&2
+        e2e_stderr >&2
+    fi
+    exit 1
+}
+
+e2e_pass() {
+    echo "PASS: $(basename "$0")"
+    exit 0
+}
