@@ -4,7 +4,7 @@
 #include "formats/odt.h"
 #include "formats/xml.h"
 #include "formats/zip.h"
-#include "formats/odf_standin.h"
+#include "tables/odt_templates.h"
 #include "platform/utf8.h"
 
 #include <string>
