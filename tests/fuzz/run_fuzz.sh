@@ -12,6 +12,14 @@ if ! command -v clang++ >/dev/null 2>&1; then
 fi
 mkdir -p "$work/corpus"
 cp "$src"/tests/fixtures/odt/*.odt "$work/corpus/"
+# Stored (uncompressed) copies, so that mutations reach the XML as well as the zip layer.
+python3 - "$src/tests/fixtures/odt" "$work/corpus" <<'PY'
+import sys, zipfile, pathlib
+for f in pathlib.Path(sys.argv[1]).glob("*.odt"):
+    with zipfile.ZipFile(f) as zin, zipfile.ZipFile(pathlib.Path(sys.argv[2]) / ("stored-" + f.name), "w") as zout:
+        for name in ("mimetype", "content.xml", "styles.xml"):
+            zout.writestr(name, zin.read(name), compress_type=zipfile.ZIP_STORED)
+PY
 sources=("$src"/src/formats/*.cpp "$src/src/platform/utf8.cpp" "$src/src/platform/fs.cpp")
 clang++ -std=c++20 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
   -I"$src/src" "${sources[@]}" "$src/tests/fuzz/odt_reader_fuzz.cpp" -lz -lexpat -o "$work/odt_reader_fuzz"
