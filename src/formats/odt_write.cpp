@@ -89,7 +89,13 @@ void append_text(XmlElement& container, const Text& line, size_t from, size_t to
     while (i < to) {
         size_t j = i;
         while (j < to && line[j] != U'\t' && !guard[j]) ++j;
-        if (j > i) sink() += utf8_encode(line.substr(i, j - i));
+        if (j > i) {
+            std::string& out = sink();
+            for (size_t k = i; k < j; ++k) {
+                if (line[k] < 0x80) out.push_back(char(line[k]));
+                else out += utf8_encode(line[k]);
+            }
+        }
         if (j == to) break;
         if (line[j] == U'\t') {
             container.append(n.text_tab);
