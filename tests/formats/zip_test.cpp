@@ -64,7 +64,7 @@ TEST(Zip, CopyKeepsRecordAndRawBytes) {
     e.mod_time = (13 << 11) | (5 << 5) | 4;
     e.external_attr = 0100600u << 16;
     e.internal_attr = 1;
-    e.extra = std::string("\xfe\xca\x02\x00ab", 6);
+    e.extra = std::string("\xfe\xca\x02\x00" "ab", 6);
     e.local_extra = std::string("\xfe\xca\x01\x00z", 5);
     e.comment = "a comment";
     e.flags = 0x0808;  // UTF-8 names, data descriptor (dropped on write)
