@@ -52,24 +52,146 @@ public:
     // end core
 
     // ---- Keyboard input and configuration (src/input) ----
+    // Call right after getch gave 27: the key the following bytes spell, 27 for none.
+    KeyCode _read_escape_seq();
+    // Capability name -> bytes after ESC, from `infocmp` for $TERM (empty on any failure).
+    static std::map<std::string, std::string> _parse_terminfo_sequences();
+    // Adds the terminal's modified-arrow sequences to ESC_MAP; one report line per addition.
+    static std::vector<std::string> _patch_esc_map_from_terminfo();
     // end input
 
     // ---- Text layout and screen map (src/layout) ----
+    static std::vector<Text> _wrap_line(const Text& line, int width);
+    static std::vector<LineChunk> _chunks_for_line(const Text& line, int width);
+    // The whole map, brought up to date. Bind it by const reference: a copy
+    // costs a walk over every row of the document.
+    const std::vector<ScreenRow>& _build_screen_map();
     void _invalidate_map();
+    void _rebuild_sep_prefix();
+    int _count_separators(const std::vector<ScreenRow>& sm, int from_sm_idx, int to_sm_idx) const;
     void _update_map_lines(int lo, int hi, int new_count);
+    void _splice_sep_prefix(int flat_start, int remove_count, const std::vector<ScreenRow>& new_sm_slice);
     void _undo_update_map(const UndoSnapshot& snap, int lo, int old_len, int new_len);
+    static int _logical_to_screen_row(int ly, int cx, const std::vector<ScreenRow>& screen_map);
+    void _ensure_cursor_visible();
+    void _place_cursor();
+    // Width that lines are wrapped to: max(1, max(1, cols) - 2 * TEXT_MARGIN).
+    int _text_width() const;
+    // Whether a page-break rule is drawn above the row.
+    bool _row_has_rule(const ScreenRow& row) const;
+    // The characters a row shows (the fold label row of a folded heading included).
+    Text _row_text(const ScreenRow& row) const;
+    static Text _fold_row_text(const Text& heading, int width);
+    // Unfolded chunks of every line, kept only while a chapter is folded, so
+    // that the full rebuilds that folding forces do not wrap every line again.
+    std::vector<std::vector<LineChunk>> _wrap_cache;
+    int _wrap_cache_width = -1;
+    bool _wrap_cache_valid = false;
     // end layout
 
     // ---- Screen rendering (src/render) ----
+    void draw();
+    void _draw_text();
+    void _draw_titlebar();
+    void _draw_statusbar();
+    static Text _key_name(KeyCode token);
+    void do_toggle_bars();
+    void do_typewriter_toggle();
+    // Words of the whole document, kept per line and patched with the screen map.
+    long long _word_count();
+    void _words_replace(int lo, int hi, int new_count);
+    std::vector<int> _line_words;
+    long long _word_total = 0;
+    bool _words_valid = false;
     // end render
 
     // ---- Editing, formatting spans and undo (src/edit) ----
+    // Spans of a line: never changed in place, always replaced by a new list.
+    FormatFlags _fmt_at(int ly, int cx) const;
+    void _sync_cur_fmt();
+    void _fmt_insert_char(int ly, int cx, FormatFlags fmt);
+    void _fmt_delete_char(int ly, int cx);
+    std::pair<SpanList, SpanList> _fmt_split_line(int ly, int cx) const;
+    void _fmt_join_lines(int ly, int offset);
+    bool _has_formatting() const;
+    static SpanList _merge_spans(const SpanList& spans);
+    static SpanList _fmt_remove_range(const SpanList& fl, int a, int b);
+
+    // Undo brackets: push before an edit changes anything, finalize after.
+    void _push_undo(int lo, int hi_old);
+    void _finalize_undo(int hi_new);
+    void _push_undo_bulk();
+    void _finalize_undo_bulk();
+    std::tuple<int, int, int> _apply_snap(const UndoSnapshot& snap, bool forward);
+    void do_undo();
+    void do_redo();
+
+    // Edits.
+    void insert_char(char32_t ch);
+    void backspace();
+    void delete_char();
+    void insert_newline();
+    void delete_line();
+    void insert_pagebreak();
+    void _delete_selection();
+    void _apply_fmt_to_selection(FormatFlags toggle_bit);
+
+    // Helpers of the edits.
+    void _push_snapshot(UndoSnapshot snap);
+    void _reopen_top(UndoSnapshot& snap);
+    void _fill_new_side(UndoSnapshot& snap, int hi_new);
+    void _trim_bulk(UndoSnapshot& snap);
+    void _split_line_at(int ly, int col);
+    void _join_with_next(int ly);
+    void _folds_follow(int hi_old, int hi_new);
+
+    // The whole old side of the latest bulk record, kept only while an outer
+    // edit may still refill that record (see _finalize_undo_bulk).
+    struct BulkBase {
+        std::uint64_t serial = 0;
+        std::vector<Text> lines;
+        std::vector<SpanList> fmt;
+        std::set<int> pbl;
+    };
+    BulkBase _bulk_base;
+    std::uint64_t _undo_serial = 0;
     // end edit
 
     // ---- Navigation, selection, find, chapters (src/navigate) ----
+    // Selection: the anchor is the fixed end, the cursor the moving one.
+    void _sel_clear();
+    void _sel_start();
+    std::optional<SelectionRange> _sel_range() const;
+    void do_select_all();
+    // Chapters: a heading is a line starting with "# ".
+    std::optional<int> _find_chapter_header(int ly) const;
+    std::optional<std::pair<int, int>> _chapter_body_range(int header_ly) const;
+    bool _cursor_on_folded_chapter() const;
+    void do_fold_chapter();
+    void do_fold_all_chapters();
+    // Movement; the main loop forgets the goal column before non-vertical moves.
+    void move(KeyCode key);
+    void _word_left();
+    void _word_right();
+    // Find and replace share search_term.
+    void do_find();
+    void _find_next(int start_row, int start_col);
+    void _find_prev(int start_row, int start_col);
+    void _find_found(int row, int col);
+    void _find_navigate_loop();
+    void do_replace();
     // end navigate
 
     // ---- Prompts, boxes, scrolling viewer (src/ui) ----
+    // Each returns none when the user leaves with ESC.
+    std::optional<Text> _prompt(const Text& prompt_str, const Text& prefill = Text(), bool blink = false);
+    void _draw_prompt_bar(const Text& prompt_str, const Text& value, int pos, bool visible);
+    std::optional<Text> _mid_prompt(const Text& prompt_str, std::optional<int> max_chars = std::nullopt,
+                                    std::optional<Text> allowed_chars = std::nullopt);
+    void _draw_mid_box(int by, int bx, int bw, const Text& prompt_str, const Text& value, int pos);
+    void _mid_notice(const Text& msg);
+    // Returns the key that closed the viewer.
+    KeyCode _overlay_scroll(const Text& title_str, const std::vector<Text>& lines_in);
     // end ui
 
     // ---- File commands and file browser (src/files) ----

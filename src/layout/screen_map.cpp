@@ -1,9 +1,244 @@
-// Screen-map upkeep. For now every change asks for a full rebuild; patching
-// in place comes with the layout work.
+// The screen map: every display row of the document, with the per-line tables
+// that let an edit re-wrap only the lines it replaced, and the prefix sums of
+// page-break rules that make counting rules between two rows one subtraction.
 #include "core/editor.h"
+#include "core/whitespace.h"
+#include "layout/layout.h"
 
-void Editor::_invalidate_map() { _map_dirty = true; }
+#include <algorithm>
 
-void Editor::_update_map_lines(int, int, int) { _invalidate_map(); }
+namespace {
 
-void Editor::_undo_update_map(const UndoSnapshot&, int, int, int) { _invalidate_map(); }
+const Text FOLD_LABEL = U" \u2500\u2500 Folded (ESC # to unfold)";
+
+// The lines below a folded heading, up to the next "# " line.
+// TODO(navigate): use Editor::_chapter_body_range once chapters are in.
+std::optional<std::pair<int, int>> chapter_body(const std::vector<Text>& lines, int header_ly) {
+    int n = static_cast<int>(lines.size());
+    if (header_ly < 0 || header_ly >= n - 1) return std::nullopt;
+    int first = header_ly + 1;
+    int last = n - 1;
+    for (int i = first; i < n; ++i) {
+        if (lines[i].size() >= 2 && lines[i][0] == U'#' && lines[i][1] == U' ') {
+            last = i - 1;
+            break;
+        }
+    }
+    if (first > last) return std::nullopt;
+    return std::make_pair(first, last);
+}
+
+// Replaces v[pos, pos + remove) by the items of repl, moving as little as possible.
+template <class T>
+void splice(std::vector<T>& v, size_t pos, size_t remove, std::vector<T>&& repl) {
+    size_t common = std::min(remove, repl.size());
+    std::move(repl.begin(), repl.begin() + common, v.begin() + pos);
+    if (remove > common)
+        v.erase(v.begin() + pos + common, v.begin() + pos + remove);
+    else
+        v.insert(v.begin() + pos + common, std::make_move_iterator(repl.begin() + common),
+                 std::make_move_iterator(repl.end()));
+}
+
+}  // namespace
+
+int Editor::_text_width() const {
+    int c = std::max(1, cols());
+    return std::max(1, c - 2 * TEXT_MARGIN);
+}
+
+bool Editor::_row_has_rule(const ScreenRow& row) const {
+    return row.start == 0 && pagebreak_lines.count(row.line) && !_folded_chapters.count(row.line);
+}
+
+Text Editor::_fold_row_text(const Text& heading, int width) {
+    size_t w = static_cast<size_t>(std::max(0, width));
+    Text t = rstrip_space(heading);
+    t.resize(w, U' ');
+    t.resize(w > FOLD_LABEL.size() ? w - FOLD_LABEL.size() : 0);
+    t += FOLD_LABEL;
+    if (t.size() > w) t.resize(w);
+    return t;
+}
+
+Text Editor::_row_text(const ScreenRow& row) const {
+    if (row.line < 0 || row.line >= static_cast<int>(lines.size())) return Text();
+    const Text& line = lines[row.line];
+    if (row.folded) return _fold_row_text(line, row.length);
+    size_t start = std::min(static_cast<size_t>(std::max(0, row.start)), line.size());
+    return line.substr(start, static_cast<size_t>(std::max(0, row.length)));
+}
+
+const std::vector<ScreenRow>& Editor::_build_screen_map() {
+    const int c = std::max(1, cols());
+    const int n = static_cast<int>(lines.size());
+    if (!_map_dirty && _map_cache_cols == c && _map_cache_nlines == n && !_screen_map.empty())
+        return _screen_map;
+
+    const int w = std::max(1, c - 2 * TEXT_MARGIN);
+    std::vector<char> hidden(n, 0), folded(n, 0);
+    for (int h : _folded_chapters) {
+        if (h >= 0 && h < n) folded[h] = 1;
+        if (auto body = chapter_body(lines, h))
+            std::fill(hidden.begin() + body->first, hidden.begin() + body->second + 1, 1);
+    }
+
+    // While a chapter is folded every edit rebuilds the map; the unfolded
+    // chunks are kept so that such a rebuild only copies them.
+    const bool keep_cache = !_folded_chapters.empty();
+    if (keep_cache) {
+        if (!_wrap_cache_valid || _wrap_cache_width != w || static_cast<int>(_wrap_cache.size()) != n) {
+            _wrap_cache.clear();
+            _wrap_cache.reserve(n);
+            for (const Text& line : lines) _wrap_cache.push_back(_chunks_for_line(line, w));
+            _wrap_cache_width = w;
+            _wrap_cache_valid = true;
+        }
+    } else {
+        std::vector<std::vector<LineChunk>>().swap(_wrap_cache);
+        _wrap_cache_valid = false;
+    }
+
+    std::vector<std::vector<LineChunk>> sm_lines;
+    std::vector<int> starts;
+    std::vector<ScreenRow> sm;
+    sm_lines.reserve(n);
+    starts.reserve(n);
+    sm.reserve(std::max(_screen_map.size(), lines.size()));
+    for (int ly = 0; ly < n; ++ly) {
+        starts.push_back(static_cast<int>(sm.size()));
+        if (hidden[ly]) {
+            sm_lines.emplace_back();
+            continue;
+        }
+        if (folded[ly]) {
+            sm_lines.push_back({LineChunk{0, w}});
+            sm.push_back(ScreenRow{ly, 0, w, true});
+            continue;
+        }
+        std::vector<LineChunk> chunks = keep_cache ? _wrap_cache[ly] : _chunks_for_line(lines[ly], w);
+        for (const LineChunk& ch : chunks) sm.push_back(ScreenRow{ly, ch.start, ch.length, false});
+        sm_lines.push_back(std::move(chunks));
+    }
+
+    _sm_lines = std::move(sm_lines);
+    _sm_line_starts = std::move(starts);
+    _screen_map = std::move(sm);
+    _map_cache_cols = c;
+    _map_cache_nlines = n;
+    _map_dirty = false;
+    _rebuild_sep_prefix();
+    return _screen_map;
+}
+
+void Editor::_invalidate_map() {
+    _map_dirty = true;
+    // Whoever calls this may have changed lines in ways nobody reported.
+    _wrap_cache_valid = false;
+    _words_valid = false;
+}
+
+void Editor::_rebuild_sep_prefix() {
+    _sep_prefix.assign(_screen_map.size() + 1, 0);
+    for (size_t i = 0; i < _screen_map.size(); ++i)
+        _sep_prefix[i + 1] = _sep_prefix[i] + (_row_has_rule(_screen_map[i]) ? 1 : 0);
+}
+
+int Editor::_count_separators(const std::vector<ScreenRow>& sm, int from_sm_idx, int to_sm_idx) const {
+    int lo = std::max(from_sm_idx, 0);
+    int hi = std::min(to_sm_idx, static_cast<int>(sm.size()));
+    if (lo >= hi || _sep_prefix.empty()) return 0;
+    // A stale prefix table must not be read past its end.
+    int last = static_cast<int>(_sep_prefix.size()) - 1;
+    return _sep_prefix[std::min(hi, last)] - _sep_prefix[std::min(lo, last)];
+}
+
+void Editor::_update_map_lines(int lo, int hi, int new_count) {
+    const int n = static_cast<int>(lines.size());
+    if (lo < 0 || hi < lo || new_count < 0 || lo + new_count > n) {
+        // Nothing sensible to patch: start over from the document.
+        _invalidate_map();
+        return;
+    }
+    _words_replace(lo, hi, new_count);
+
+    const int c = std::max(1, cols());
+    const int w = std::max(1, c - 2 * TEXT_MARGIN);
+    const int line_shift = new_count - (hi - lo);
+
+    std::vector<std::vector<LineChunk>> new_chunks;
+    new_chunks.reserve(new_count);
+    for (int i = 0; i < new_count; ++i) new_chunks.push_back(_chunks_for_line(lines[lo + i], w));
+
+    if (_wrap_cache_valid) {
+        int old_n = static_cast<int>(_wrap_cache.size());
+        if (_wrap_cache_width == w && old_n + line_shift == n && hi <= old_n) {
+            auto copy = new_chunks;
+            splice(_wrap_cache, lo, hi - lo, std::move(copy));
+        } else {
+            _wrap_cache_valid = false;
+        }
+    }
+
+    if (_map_cache_cols != c || _sm_lines.empty() || _sm_line_starts.size() != _sm_lines.size() ||
+        !_folded_chapters.empty()) {
+        _map_dirty = true;
+        return;
+    }
+
+    const int nrows = static_cast<int>(_screen_map.size());
+    const int table = static_cast<int>(_sm_line_starts.size());
+    const int first_row = lo < table ? _sm_line_starts[lo] : nrows;
+    const int end_row = std::max(first_row, hi < table ? _sm_line_starts[hi] : nrows);
+
+    std::vector<ScreenRow> new_rows;
+    std::vector<int> new_starts;
+    new_starts.reserve(new_count);
+    for (int i = 0; i < new_count; ++i) {
+        new_starts.push_back(first_row + static_cast<int>(new_rows.size()));
+        for (const LineChunk& ch : new_chunks[i]) new_rows.push_back(ScreenRow{lo + i, ch.start, ch.length, false});
+    }
+    const int row_shift = static_cast<int>(new_rows.size()) - (end_row - first_row);
+
+    // The prefix splice reads the old row count at first_row, so it goes first.
+    _splice_sep_prefix(first_row, end_row - first_row, new_rows);
+
+    const int added = static_cast<int>(new_rows.size());
+    splice(_screen_map, first_row, end_row - first_row, std::move(new_rows));
+    if (line_shift != 0)
+        for (size_t i = first_row + added; i < _screen_map.size(); ++i) _screen_map[i].line += line_shift;
+
+    const int lo_c = std::min(lo, table);
+    const int hi_c = std::min(hi, table);
+    splice(_sm_lines, lo_c, hi_c - lo_c, std::move(new_chunks));
+    splice(_sm_line_starts, lo_c, hi_c - lo_c, std::move(new_starts));
+    if (row_shift != 0)
+        for (size_t i = lo_c + new_count; i < _sm_line_starts.size(); ++i) _sm_line_starts[i] += row_shift;
+
+    _map_cache_nlines = n;
+}
+
+void Editor::_splice_sep_prefix(int flat_start, int remove_count, const std::vector<ScreenRow>& new_sm_slice) {
+    const int size = static_cast<int>(_sep_prefix.size());
+    if (size == 0) return;
+    flat_start = std::clamp(flat_start, 0, size - 1);
+    const int old_end = std::min(flat_start + std::max(0, remove_count), size - 1);
+    const int base = _sep_prefix[flat_start];
+
+    std::vector<int> local(new_sm_slice.size() + 1, 0);
+    for (size_t i = 0; i < new_sm_slice.size(); ++i)
+        local[i + 1] = local[i] + (_row_has_rule(new_sm_slice[i]) ? 1 : 0);
+    const int sep_shift = local.back() - (_sep_prefix[old_end] - base);
+    for (int& v : local) v += base;
+
+    splice(_sep_prefix, flat_start, old_end - flat_start + 1, std::move(local));
+    if (sep_shift != 0)
+        for (size_t i = flat_start + new_sm_slice.size() + 1; i < _sep_prefix.size(); ++i) _sep_prefix[i] += sep_shift;
+}
+
+void Editor::_undo_update_map(const UndoSnapshot& snap, int lo, int old_len, int new_len) {
+    if (old_len <= 20 && new_len <= 20 && snap.same_pagebreaks())
+        _update_map_lines(lo, lo + old_len, new_len);
+    else
+        _invalidate_map();
+}

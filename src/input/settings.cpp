@@ -1,0 +1,244 @@
+#include "input/settings.h"
+
+#include "input/config_fs.h"
+#include "input/config_text.h"
+#include "platform/fs.h"
+#include "platform/utf8.h"
+#include "tables/constants.h"
+
+#include <nlohmann/json.hpp>
+
+#include <array>
+#include <climits>
+#include <set>
+#include <string_view>
+#include <unistd.h>
+
+namespace {
+
+// Settings files that could not be read to their end in this run. Writing one
+// back would lose the lines that were not read, so it is left alone.
+std::set<std::string>& unread_settings_files() {
+    static std::set<std::string> paths;
+    return paths;
+}
+
+struct LayoutKey {
+    std::string_view key;
+    std::string_view section;
+    std::string_view written_default;
+    std::string_view comment1;
+    std::string_view comment2;
+};
+
+constexpr std::array<LayoutKey, 4> LAYOUT = {{
+    {SETTING_CURSOR_TYPE, "display", CURSOR_BLOCK, "Cursor shape sent to the terminal on startup.",
+     "Options: block (default)  underline  bar"},
+    {SETTING_CURSOR_BLINK, "display", SETTING_YES, "Whether the cursor blinks (terminal controls the rate).",
+     "yes (default)  no"},
+    {SETTING_TYPEWRITER, "editing", SETTING_NO, "Typewriter mode: cursor stays at the bottom, text scrolls up.",
+     "yes  no (default)"},
+    {SETTING_HIDE_DOTFILES, "files", SETTING_YES, "Hide files and directories whose names start with a period.",
+     "yes (default)  no"},
+}};
+constexpr std::array<std::string_view, 3> SECTIONS = {"display", "editing", "files"};
+
+bool is_layout_key(const std::string& key) {
+    for (const auto& k : LAYOUT) {
+        if (key == k.key) return true;
+    }
+    return false;
+}
+
+std::string ascii_lower(std::string s) {
+    for (char& c : s) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return s;
+}
+
+// [+-]digits with single underscores between digits; none when out of range.
+std::optional<long long> parse_integer(const std::string& s) {
+    size_t i = 0;
+    bool neg = false;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) neg = s[i++] == '-';
+    if (i >= s.size()) return std::nullopt;
+    unsigned long long v = 0;
+    const unsigned long long limit = neg ? 1ULL + LLONG_MAX : static_cast<unsigned long long>(LLONG_MAX);
+    bool prev_digit = false;
+    for (; i < s.size(); ++i) {
+        char c = s[i];
+        if (c == '_') {
+            if (!prev_digit || i + 1 >= s.size()) return std::nullopt;
+            prev_digit = false;
+            continue;
+        }
+        if (c < '0' || c > '9') return std::nullopt;
+        unsigned d = c - '0';
+        if (v > (limit - d) / 10) return std::nullopt;
+        v = v * 10 + d;
+        prev_digit = true;
+    }
+    if (!prev_digit) return std::nullopt;
+    if (neg) return v == 1ULL + LLONG_MAX ? LLONG_MIN : -static_cast<long long>(v);
+    return static_cast<long long>(v);
+}
+
+// Text of a legacy JSON member for the settings file.
+SettingValue legacy_value(const nlohmann::ordered_json& v) {
+    if (v.is_boolean()) return v.get<bool>();
+    if (v.is_number_integer()) {
+        if (v.is_number_unsigned() && v.get<unsigned long long>() > static_cast<unsigned long long>(LLONG_MAX)) {
+            return v.dump();
+        }
+        return v.get<long long>();
+    }
+    if (v.is_string()) return v.get<std::string>();
+    return v.dump();
+}
+
+// Moves the legacy JSON settings into the settings file; any failure leaves
+// the legacy file in place and says nothing.
+void migrate_legacy_settings(const ConfigPaths& paths) {
+    SettingsMap cfg;
+    try {
+        auto json = nlohmann::ordered_json::parse(read_regular_file(paths.legacy_settings_path));
+        if (!json.is_object()) return;
+        for (const auto& [key, value] : json.items()) cfg.set(key, legacy_value(value));
+    } catch (...) {
+        return;
+    }
+    if (!save_settings(cfg)) return;
+    ::unlink(paths.legacy_settings_path.c_str());
+}
+
+}  // namespace
+
+const SettingValue* SettingsMap::find(const std::string& key) const {
+    for (const auto& e : entries_) {
+        if (e.first == key) return &e.second;
+    }
+    return nullptr;
+}
+
+void SettingsMap::set(const std::string& key, SettingValue value) {
+    for (auto& e : entries_) {
+        if (e.first == key) {
+            e.second = std::move(value);
+            return;
+        }
+    }
+    entries_.emplace_back(key, std::move(value));
+}
+
+SettingValue parse_setting_value(const std::string& raw) {
+    std::string low = ascii_lower(raw);
+    if (low == "true" || low == SETTING_YES) return true;
+    if (low == "false" || low == SETTING_NO) return false;
+    if (auto n = parse_integer(raw)) return *n;
+    return raw;
+}
+
+std::string setting_value_text(const SettingValue& v) {
+    if (auto b = std::get_if<bool>(&v)) return std::string(*b ? SETTING_YES : SETTING_NO);
+    if (auto n = std::get_if<long long>(&v)) return std::to_string(*n);
+    return std::get<std::string>(v);
+}
+
+bool setting_is_yes(const SettingValue& v) {
+    if (auto b = std::get_if<bool>(&v)) return *b;
+    if (auto n = std::get_if<long long>(&v)) return *n != 0;
+    return ascii_lower(utf8_encode(config_strip(utf8_decode_replace(std::get<std::string>(v))))) == SETTING_YES;
+}
+
+SettingsMap load_settings() {
+    SettingsMap cfg;
+    const auto& paths = config_paths();
+    if (!paths) return cfg;
+    if (!path_exists(paths->settings_path) && path_exists(paths->legacy_settings_path)) migrate_legacy_settings(*paths);
+    if (!path_exists(paths->settings_path)) return cfg;
+
+    std::string bytes;
+    try {
+        bytes = read_regular_file(paths->settings_path);
+    } catch (...) {
+        unread_settings_files().insert(paths->settings_path);
+        return cfg;
+    }
+    std::vector<Text> lines;
+    if (!config_decode_lines(bytes, lines)) unread_settings_files().insert(paths->settings_path);
+    for (const Text& raw : lines) {
+        Text line = config_strip(raw);
+        if (line.empty() || line[0] == U'#' || line[0] == U';' || line[0] == U'[') continue;
+        size_t sep = line.find(U':');
+        if (sep == Text::npos) sep = line.find(U'=');
+        if (sep == Text::npos) continue;
+        std::string key = utf8_encode(config_strip(line.substr(0, sep)));
+        std::string value = utf8_encode(config_strip(line.substr(sep + 1)));
+        cfg.set(key, parse_setting_value(value));
+    }
+    return cfg;
+}
+
+std::string compose_settings_text(const SettingsMap& cfg) {
+    std::vector<std::string> pieces = {
+        "# Inkwren configuration \u2014 ~/.config/inkwren/inkwren.conf",
+        "# Edit freely and restart Inkwren to apply changes.",
+        "# Format:  key: value   ('#' and ';' start comment lines)",
+        "",
+    };
+    auto join = [](std::string_view a, std::string_view b, std::string_view c = {}) {
+        std::string s(a);
+        s.append(b).append(c);
+        return s;
+    };
+    for (std::string_view section : SECTIONS) {
+        pieces.push_back(join("[", section, "]"));
+        for (const auto& k : LAYOUT) {
+            if (k.section != section) continue;
+            pieces.push_back(join("# ", k.comment1));
+            pieces.push_back(join("# ", k.comment2));
+            const SettingValue* v = cfg.find(std::string(k.key));
+            pieces.push_back(join(k.key, ": ", v ? setting_value_text(*v) : std::string(k.written_default)));
+            pieces.push_back("");
+        }
+        pieces.push_back("");
+    }
+    bool runtime = false;
+    for (const auto& [key, value] : cfg) {
+        if (is_layout_key(key)) continue;
+        if (!runtime) {
+            pieces.push_back("[runtime]");
+            pieces.push_back("# Values written automatically by Inkwren \u2014 do not edit by hand.");
+            runtime = true;
+        }
+        pieces.push_back(key + ": " + setting_value_text(value));
+    }
+    if (runtime) pieces.push_back("");
+
+    std::string text;
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        if (i) text += '\n';
+        text += pieces[i];
+    }
+    return text;
+}
+
+bool save_settings(const SettingsMap& cfg, std::string* error) {
+    std::string err;
+    auto fail = [&](std::string why) {
+        if (error) *error = std::move(why);
+        return false;
+    };
+    const auto& paths = config_paths();
+    if (!paths) return fail("no home directory");
+    if (unread_settings_files().count(paths->settings_path)) return fail("settings file was not read completely: " + paths->settings_path);
+    std::string text = compose_settings_text(cfg);
+    if (!make_config_dir(paths->config_dir, err)) return fail(err);
+    try {
+        atomic_write_file(paths->settings_path, text);
+    } catch (const std::exception& e) {
+        return fail(e.what());
+    }
+    return true;
+}

@@ -1,0 +1,148 @@
+// The text area: the rows of the screen map in view, with bold, italic and the
+// selection, the page-break rules and the end rule. Only rows in view are
+// visited, so a frame costs the same in a one-page letter and in a novel.
+#include "core/editor.h"
+#include "layout/layout.h"
+#include "render/cells.h"
+
+#include <algorithm>
+
+namespace {
+
+const Text PAGE_BREAK_LABEL = U"Page Break \u2500\u2500";
+const Text END_LABEL = U"End \u2500\u2500";
+
+// The selection in document order, none when empty.
+// TODO(navigate): use Editor::_sel_range once selection is in.
+std::optional<SelectionRange> selection_of(const Editor& e) {
+    if (!e._sel_anchor) return std::nullopt;
+    const int n = static_cast<int>(e.lines.size());
+    int al = std::clamp(e._sel_anchor->first, 0, n - 1);
+    int ac = std::clamp(e._sel_anchor->second, 0, static_cast<int>(e.lines[al].size()));
+    Pos a{al, ac}, c{e.cy, e.cx};
+    if (a == c) return std::nullopt;
+    if (c < a) std::swap(a, c);
+    return SelectionRange{a.first, a.second, c.first, c.second};
+}
+
+struct Run {
+    int a, b;
+    FormatFlags flags;
+};
+
+int to_attr(FormatFlags f, bool selected) {
+    int attr = ATTR_NORMAL;
+    if (f & FMT_BOLD) attr |= ATTR_BOLD;
+    if (f & FMT_ITALIC) attr |= ATTR_ITALIC;
+    if (selected) attr |= ATTR_REVERSE;
+    return attr;
+}
+
+}  // namespace
+
+void Editor::_draw_text() {
+    const std::vector<ScreenRow>& sm = _build_screen_map();
+    const int n = static_cast<int>(sm.size());
+    const int er = edit_rows();
+    if (er <= 0) return;
+    const int top = (_bar_state == 0 || _bar_state == 3) ? 1 : 0;
+    const int width = cols() - 2 * TEXT_MARGIN;
+    const int right = cols() - TEXT_MARGIN;
+    const std::optional<SelectionRange> sel = selection_of(*this);
+
+    auto draw_rule = [&](const Text& label, int y) {
+        if (width <= 0) return;
+        int d = std::max(0, width - static_cast<int>(label.size()) - 1);
+        Text rule(d, U'\u2500');
+        rule += U' ';
+        rule += label;
+        if (static_cast<int>(rule.size()) > width) rule.resize(width);
+        stdscr->addstr(top + y, TEXT_MARGIN, rule, color_pair(PAIR_RULE) | ATTR_DIM);
+    };
+
+    auto draw_row = [&](const ScreenRow& row, int y) {
+        const int ln = row.line;
+        const int off = row.start;
+        const Text text = _row_text(row);
+        const int len = static_cast<int>(text.size());
+
+        std::vector<Run> runs;
+        if (ln >= 0 && ln < static_cast<int>(fmt_lines.size())) {
+            for (const FormatSpan& sp : fmt_lines[ln]) {
+                int a = std::max(sp.start, off) - off;
+                int b = std::min(sp.end, off + len) - off;
+                if (b > a) runs.push_back({a, b, sp.flags});
+            }
+        }
+        int ss = 0, se = 0;
+        if (sel && ln >= sel->start_line && ln <= sel->end_line) {
+            int line_len = ln < static_cast<int>(lines.size()) ? static_cast<int>(lines[ln].size()) : 0;
+            ss = (ln == sel->start_line ? sel->start_col : 0) - off;
+            se = (ln == sel->end_line ? sel->end_col : line_len) - off;
+        }
+
+        int x = TEXT_MARGIN;
+        if (off > 0 && ln < static_cast<int>(lines.size()) && starts_with_marker(lines[ln])) {
+            stdscr->addstr(top + y, TEXT_MARGIN, U"  ", ATTR_NORMAL);
+            x = TEXT_MARGIN + 2;
+        }
+        int j = 0;
+        while (j < len && x < right) {
+            FormatFlags flags = 0;
+            int k = len;
+            for (const Run& r : runs) {
+                if (r.a <= j && j < r.b) {
+                    flags |= r.flags;
+                    k = std::min(k, r.b);
+                } else if (r.a > j) {
+                    k = std::min(k, r.a);
+                }
+            }
+            bool selected = ss <= j && j < se;
+            if (selected)
+                k = std::min(k, se);
+            else if (ss > j)
+                k = std::min(k, ss);
+            int piece_len = std::min(k - j, right - x);
+            stdscr->addstr(top + y, x, display_cells(std::u32string_view(text).substr(j, piece_len)),
+                           to_attr(flags, selected));
+            x += piece_len;
+            j = k;
+        }
+    };
+
+    int y = 0;
+    int i = scroll_y;
+    int rule_dropped_at = -1;
+    if (_typewriter) {
+        int r = _logical_to_screen_row(cy, cx, sm);
+        int k = _count_separators(sm, scroll_y, r + 1);
+        int t = std::max(0, er - 2);
+        y = t - (r - scroll_y) - k;
+        while (y < 0 && i < n) {
+            if (_row_has_rule(sm[i])) {
+                ++y;
+                if (y == 0) {
+                    rule_dropped_at = i;
+                    break;
+                }
+            }
+            ++y;
+            ++i;
+        }
+    }
+
+    for (; y < er; ++y, ++i) {
+        if (y < 0) continue;  // above the area (a map shorter than its view top)
+        if (i >= 0 && i < n) {
+            const ScreenRow& row = sm[i];
+            if (_row_has_rule(row) && i != rule_dropped_at) {
+                draw_rule(PAGE_BREAK_LABEL, y);
+                if (++y >= er) break;
+            }
+            draw_row(row, y);
+        } else if (i == n) {
+            draw_rule(END_LABEL, y);
+        }
+    }
+}
