@@ -19,7 +19,7 @@ std::optional<std::pair<int, int>> chapter_body(const std::vector<Text>& lines, 
     int first = header_ly + 1;
     int last = n - 1;
     for (int i = first; i < n; ++i) {
-        if (lines[i].size() >= 2 && lines[i][0] == U'#' && lines[i][1] == U' ') {
+        if (lines[i].starts_with(CHAPTER_PREFIX)) {
             last = i - 1;
             break;
         }
@@ -231,7 +231,7 @@ bool Editor::_fold_safe_patch(int lo, int hi, int new_count) const {
     const int table = static_cast<int>(_sm_lines.size());
     if (new_count != hi - lo || hi > table) return false;
     auto hidden = [&](int i) { return _sm_lines[i].empty(); };
-    auto heading = [&](const Text& l) { return l.size() >= 2 && l[0] == U'#' && l[1] == U' '; };
+    auto heading = [&](const Text& l) { return l.starts_with(CHAPTER_PREFIX); };
     for (int i = lo; i < hi; ++i) {
         if (_folded_chapters.count(i)) return false;
         // A shown line right after a hidden one, or after a folded heading,

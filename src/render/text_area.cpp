@@ -4,6 +4,7 @@
 #include "core/editor.h"
 #include "layout/layout.h"
 #include "render/cells.h"
+#include "tables/constants.h"
 
 #include <algorithm>
 
@@ -53,7 +54,7 @@ void Editor::_draw_text() {
     auto draw_rule = [&](const Text& label, int y) {
         if (width <= 0) return;
         int d = std::max(0, width - static_cast<int>(label.size()) - 1);
-        Text rule(d, U'\u2500');
+        Text rule(d, RULE_CHAR);
         rule += U' ';
         rule += label;
         if (static_cast<int>(rule.size()) > width) rule.resize(width);
