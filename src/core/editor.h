@@ -49,6 +49,34 @@ public:
 
     // ---- Editor core: main loop, dispatch, exit (src/core) ----
     [[noreturn]] void run();
+    // Once, when run starts: terminal attributes, signal handlers, key modes, cursor shape.
+    void _prepare_terminal();
+    // One pass of the main loop: resize, scroll, draw, take a key, handle it.
+    void _pass();
+    KeyCode _take_key();
+    // The head of the pass: ESC, byte 0, help key, command key, command mode.
+    // Returns the key for the routing, or none when the head consumed it.
+    std::optional<KeyCode> _pass_head(KeyCode key);
+    void _apply_pending_resize();
+    void _route_key(KeyCode key);
+    void _route_utf8_byte(KeyCode key);
+    // Run a command by name; false when the route does not know the name.
+    bool _run_shared_command(const ActionName& name);
+    bool _run_shortcut(const ActionName& name);
+    void _dispatch_action(const ActionName& action_name);
+    // Work that both routes share.
+    bool _is_plain_text() const;
+    void _toggle_format(FormatFlags bit);
+    void _command_page_break();
+    void _command_mark();
+    void do_exit();
+    void _load_start_document();
+    void _complete_settings();
+
+    // A start file that exists but could not be read: the document shown is
+    // empty, so the first save to this path must ask before overwriting it.
+    // The file commands clear it once they have asked (or opened another file).
+    std::optional<std::string> _unread_start_file;
     // end core
 
     // ---- Keyboard input and configuration (src/input) ----
@@ -107,24 +135,122 @@ public:
     // end render
 
     // ---- Editing, formatting spans and undo (src/edit) ----
+    // Spans of a line: never changed in place, always replaced by a new list.
+    FormatFlags _fmt_at(int ly, int cx) const;
+    void _sync_cur_fmt();
+    void _fmt_insert_char(int ly, int cx, FormatFlags fmt);
+    void _fmt_delete_char(int ly, int cx);
+    std::pair<SpanList, SpanList> _fmt_split_line(int ly, int cx) const;
+    void _fmt_join_lines(int ly, int offset);
+    bool _has_formatting() const;
+    static SpanList _merge_spans(const SpanList& spans);
+    static SpanList _fmt_remove_range(const SpanList& fl, int a, int b);
+
+    // Undo brackets: push before an edit changes anything, finalize after.
+    void _push_undo(int lo, int hi_old);
+    void _finalize_undo(int hi_new);
+    void _push_undo_bulk();
+    void _finalize_undo_bulk();
+    std::tuple<int, int, int> _apply_snap(const UndoSnapshot& snap, bool forward);
+    void do_undo();
+    void do_redo();
+
+    // Edits.
+    void insert_char(char32_t ch);
+    void backspace();
+    void delete_char();
+    void insert_newline();
+    void delete_line();
+    void insert_pagebreak();
+    void _delete_selection();
+    void _apply_fmt_to_selection(FormatFlags toggle_bit);
+
+    // Helpers of the edits.
+    void _push_snapshot(UndoSnapshot snap);
+    void _reopen_top(UndoSnapshot& snap);
+    void _fill_new_side(UndoSnapshot& snap, int hi_new);
+    void _trim_bulk(UndoSnapshot& snap);
+    void _split_line_at(int ly, int col);
+    void _join_with_next(int ly);
+    void _folds_follow(int hi_old, int hi_new);
+
+    // The whole old side of the latest bulk record, kept only while an outer
+    // edit may still refill that record (see _finalize_undo_bulk).
+    struct BulkBase {
+        std::uint64_t serial = 0;
+        std::vector<Text> lines;
+        std::vector<SpanList> fmt;
+        std::set<int> pbl;
+    };
+    BulkBase _bulk_base;
+    std::uint64_t _undo_serial = 0;
     // end edit
 
     // ---- Navigation, selection, find, chapters (src/navigate) ----
+    // Selection: the anchor is the fixed end, the cursor the moving one.
+    void _sel_clear();
+    void _sel_start();
+    std::optional<SelectionRange> _sel_range() const;
+    void do_select_all();
+    // Chapters: a heading is a line starting with "# ".
+    std::optional<int> _find_chapter_header(int ly) const;
+    std::optional<std::pair<int, int>> _chapter_body_range(int header_ly) const;
+    bool _cursor_on_folded_chapter() const;
+    void do_fold_chapter();
+    void do_fold_all_chapters();
+    // Movement; the main loop forgets the goal column before non-vertical moves.
+    void move(KeyCode key);
+    void _word_left();
+    void _word_right();
+    // Find and replace share search_term.
+    void do_find();
+    void _find_next(int start_row, int start_col);
+    void _find_prev(int start_row, int start_col);
+    void _find_found(int row, int col);
+    void _find_navigate_loop();
+    void do_replace();
     // end navigate
 
     // ---- Prompts, boxes, scrolling viewer (src/ui) ----
+    // Each returns none when the user leaves with ESC.
+    std::optional<Text> _prompt(const Text& prompt_str, const Text& prefill = Text(), bool blink = false);
+    void _draw_prompt_bar(const Text& prompt_str, const Text& value, int pos, bool visible);
+    std::optional<Text> _mid_prompt(const Text& prompt_str, std::optional<int> max_chars = std::nullopt,
+                                    std::optional<Text> allowed_chars = std::nullopt);
+    void _draw_mid_box(int by, int bx, int bw, const Text& prompt_str, const Text& value, int pos);
+    void _mid_notice(const Text& msg);
+    // Returns the key that closed the viewer.
+    KeyCode _overlay_scroll(const Text& title_str, const std::vector<Text>& lines_in);
     // end ui
 
     // ---- File commands and file browser (src/files) ----
+    // Placeholders until the file commands are built (src/files/placeholder.cpp).
+    void do_open();
+    void do_save();
+    void do_save_as();
+    void do_insert_document();
     // end files
 
     // ---- Clipboard (src/clipboard) ----
+    // Placeholders until the clipboard is built (src/clipboard/placeholder.cpp).
+    void do_copy();
+    void do_cut();
+    void do_paste();
     // end clipboard
 
     // ---- Zoom (src/zoom) ----
+    // Placeholders until zoom is built (src/zoom/placeholder.cpp).
+    void font_increase();
+    void font_decrease();
+    void font_reset();
+    void _restore_startup_font();
     // end zoom
 
     // ---- Help, about, tutorial, character picker (src/help) ----
+    // Placeholders until help is built (src/help/placeholder.cpp).
+    void do_help();
+    void do_about();
+    void do_unicode_picker();
     // end help
 
     // ================= state =================

@@ -5,6 +5,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -66,19 +67,33 @@ struct SelectionRange {
 // Key bindings in table order: action name (or "_help_key"/"_action_key") to key code.
 using KeyMap = std::vector<std::pair<ActionName, KeyCode>>;
 
-// Before-and-after record of one edit. The new side stays empty (has_new
-// false) until the edit completes.
+// Before-and-after record of one edit: the lines of the old side, starting at
+// lo, were replaced by the lines of the new side, now starting at lo. Lines
+// before lo are equal on both sides, and so are the lines behind the range
+// (shifted by the difference in count); the same holds for the page-break
+// marks, so only the marks inside the range are kept, per side. That keeps a
+// keystroke's record proportional to its line and a bulk edit's record
+// proportional to what it changed. The new side stays empty (has_new false)
+// until the edit completes.
 struct UndoSnapshot {
     int lo = 0;
     std::vector<Text> old_lines;
     std::vector<SpanList> old_fmt;
-    std::set<int> old_pbl;
+    std::vector<int> old_marks;  // page-break marks in [lo, lo + old_lines.size())
     int old_cx = 0;
     int old_cy = 0;
     bool has_new = false;
     std::vector<Text> new_lines;
     std::vector<SpanList> new_fmt;
-    std::set<int> new_pbl;
+    std::vector<int> new_marks;  // page-break marks in [lo, lo + new_lines.size())
     int new_cx = 0;
     int new_cy = 0;
+    // Whether the whole page-break set is the same before and after the edit.
+    bool pbl_same = true;
+    // The old side holds the whole document (a bulk record not yet completed).
+    bool whole = false;
+    // Identifies the record while it may still be refilled (nested edits).
+    std::uint64_t serial = 0;
+
+    bool same_pagebreaks() const { return pbl_same; }
 };

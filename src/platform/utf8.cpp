@@ -30,9 +30,17 @@ size_t bad_run(std::string_view bytes, size_t i) {
     unsigned char c = static_cast<unsigned char>(bytes[i]);
     int len = utf8_sequence_length(c);
     if (len <= 1) return 1;
+    // The second byte's valid range depends on the lead (no overlongs,
+    // surrogates or values past U+10FFFF), so "ED A0 80" is three bad bytes.
+    unsigned char lo = 0x80, hi = 0xBF;
+    if (c == 0xE0) lo = 0xA0;
+    else if (c == 0xED) hi = 0x9F;
+    else if (c == 0xF0) lo = 0x90;
+    else if (c == 0xF4) hi = 0x8F;
     size_t k = 1;
-    while (k < static_cast<size_t>(len) && i + k < bytes.size() &&
-           (static_cast<unsigned char>(bytes[i + k]) & 0xC0) == 0x80) {
+    while (k < static_cast<size_t>(len) && i + k < bytes.size()) {
+        unsigned char cc = static_cast<unsigned char>(bytes[i + k]);
+        if (k == 1 ? (cc < lo || cc > hi) : (cc & 0xC0) != 0x80) break;
         ++k;
     }
     return k;

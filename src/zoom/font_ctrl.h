@@ -9,11 +9,16 @@ class TerminalFontCtrl {
 public:
     TerminalFontCtrl();
     std::string debug_info() const;
+    // Sends nothing yet; false: no request was made.
+    bool set_size(int) { return false; }
 };
 
 class ConsoleFontCtrl {
 public:
     ConsoleFontCtrl();
     std::string debug_info() const;
+    // No fonts are looked for yet, so none is ever loaded.
+    bool available() const { return false; }
+    std::string _apply() { return "No fonts available"; }
     int _idx = 0;
 };

@@ -1,0 +1,151 @@
+// Cost of typing in a long document against a one-page one, and the memory
+// that two hundred bulk edits leave in the undo history.
+//
+// usage: edit_bench NOVEL.txt   (from make-novel.py)
+#include "core/editor.h"
+#include "platform/fake_screen.h"
+#include "platform/utf8.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <malloc.h>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The text's lines, with a page break before every chapter after the first
+// and about one word in twenty formatted, as in the ODT version.
+void load(Editor& ed, const std::string& utf8) {
+    ed.lines.clear();
+    ed.fmt_lines.clear();
+    ed.pagebreak_lines.clear();
+    std::mt19937 rng(7);
+    std::istringstream in(utf8);
+    std::string raw;
+    while (std::getline(in, raw)) {
+        Text line = utf8_decode_replace(raw);
+        SpanList spans;
+        int start = 0;
+        for (int i = 0; i <= static_cast<int>(line.size()); ++i) {
+            if (i == static_cast<int>(line.size()) || line[i] == U' ') {
+                if (i > start && rng() % 20 == 0) spans.push_back({start, i, static_cast<int>(rng() % 3) + 1});
+                start = i + 1;
+            }
+        }
+        if (line.starts_with(U"# ") && !ed.lines.empty()) ed.pagebreak_lines.insert(static_cast<int>(ed.lines.size()));
+        ed.lines.push_back(std::move(line));
+        ed.fmt_lines.push_back(std::move(spans));
+    }
+    if (ed.lines.empty()) {
+        ed.lines.emplace_back();
+        ed.fmt_lines.emplace_back();
+    }
+    ed.cy = ed.cx = 0;
+    ed._undo_stack.clear();
+    ed._redo_stack.clear();
+}
+
+struct Timing {
+    double median_us;
+    double mean_us;
+};
+
+// Types `count` characters in the middle of a mid-document line.
+Timing keystrokes(Editor& ed, int count) {
+    ed.cy = static_cast<int>(ed.lines.size()) / 2;
+    ed.cx = static_cast<int>(ed.lines[ed.cy].size()) / 2;
+    std::vector<double> us;
+    us.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        auto t0 = Clock::now();
+        ed.insert_char(i % 7 == 6 ? U' ' : static_cast<char32_t>(U'a' + i % 26));
+        us.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
+    }
+    double mean = 0;
+    for (double u : us) mean += u;
+    mean /= us.size();
+    std::nth_element(us.begin(), us.begin() + us.size() / 2, us.end());
+    return {us[us.size() / 2], mean};
+}
+
+size_t heap_in_use() { return mallinfo2().uordblks; }
+
+std::string read_file(const char* path) {
+    std::ifstream f(path, std::ios::binary);
+    if (!f) {
+        std::fprintf(stderr, "cannot read %s\n", path);
+        std::exit(2);
+    }
+    std::ostringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s NOVEL.txt\n", argv[0]);
+        return 2;
+    }
+    const std::string novel = read_file(argv[1]);
+    std::string page;
+    {
+        // One page: the novel's first 40 lines, cut to about 60 characters each.
+        std::istringstream in(novel);
+        std::string l;
+        for (int i = 0; i < 40 && std::getline(in, l); ++i) page += l.substr(0, 60) + "\n";
+    }
+    FakeScreen screen(24, 80);
+    Editor ed(&screen, std::nullopt);
+
+    const int keys = 5000;
+    load(ed, page);
+    keystrokes(ed, 500);  // warm up
+    load(ed, page);
+    Timing small = keystrokes(ed, keys);
+    load(ed, novel);
+    size_t chars = 0;
+    for (const auto& l : ed.lines) chars += l.size();
+    std::printf("document: %zu lines, %zu characters, %zu page breaks\n", ed.lines.size(), chars,
+                ed.pagebreak_lines.size());
+    Timing big = keystrokes(ed, keys);
+    std::printf("per keystroke (edit and undo record)   median     mean\n");
+    std::printf("  one-page document                 %7.2f us %7.2f us\n", small.median_us, small.mean_us);
+    std::printf("  novel                             %7.2f us %7.2f us\n", big.median_us, big.mean_us);
+    std::printf("  novel / one page (median)         %7.2fx\n", big.median_us / small.median_us);
+
+    // Two hundred bulk edits: page breaks and line deletions all over the novel.
+    load(ed, novel);
+    size_t base = heap_in_use();
+    std::mt19937 rng(11);
+    auto t0 = Clock::now();
+    for (int i = 0; i < 200; ++i) {
+        ed.cy = static_cast<int>(rng() % ed.lines.size());
+        if (i % 2 == 0) {
+            ed.cx = (i % 4 == 0) ? 0 : static_cast<int>(ed.lines[ed.cy].size()) / 2;
+            ed.insert_pagebreak();
+        } else {
+            ed.cx = 0;
+            ed.delete_line();
+        }
+    }
+    double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+    size_t with_history = heap_in_use();
+    ed._undo_stack.clear();
+    ed._bulk_base = {};
+    malloc_trim(0);
+    size_t without_history = heap_in_use();
+    std::printf("200 bulk edits: %.1f ms each; undo memory %.2f MB (heap growth %.2f MB)\n", ms / 200,
+                (static_cast<double>(with_history) - without_history) / 1e6,
+                (static_cast<double>(with_history) - base) / 1e6);
+    return 0;
+}

@@ -1,0 +1,159 @@
+// Building the editor: key bindings, fonts, the start document, colours,
+// settings, cursor shape and the command-mode table.
+#include "core/cursor_shape.h"
+#include "core/editor.h"
+#include "core/settings_value.h"
+#include "formats/odt.h"
+#include "formats/plain_text.h"
+#include "input/key_bindings.h"
+#include "input/settings.h"
+#include "platform/utf8.h"
+#include "tables/keycodes.h"
+#include "tables/constants.h"
+#include "zoom/font_ctrl.h"
+
+#include <cerrno>
+#include <climits>
+#include <exception>
+#include <sys/stat.h>
+
+namespace {
+
+// The command-mode letters; every lower-case letter also gets its capital.
+const std::pair<char, const char*> COMMAND_LETTERS[] = {
+    {'?', "about"},       {'t', "typewriter"},   {'q', "exit"},         {'o', "open"},
+    {'d', "insert_document"}, {'s', "save"},     {'a', "save_as"},      {'u', "undo"},
+    {'w', "redo"},        {'l', "delete_line"},  {'f', "find"},         {'r', "replace"},
+    {'k', "special_char"}, {'b', "bold"},        {'i', "italic"},       {'p', "page_break"},
+    {'e', "select_all"},  {'m', "mark"},         {'c', "copy"},         {'x', "cut"},
+    {'v', "paste"},       {'[', "doc_begin"},    {']', "doc_end"},      {'+', "zoom_in"},
+    {'-', "zoom_out"},    {'0', "zoom_reset"},   {'h', "toggle_bars"},  {'*', "fold_all_chapters"},
+    {'#', "fold_chapter"},
+};
+
+// True when something exists at the path or it cannot be told (the reader
+// then reports why); false only when the path names nothing.
+bool names_existing_entry(const std::string& path) {
+    struct stat st{};
+    if (::stat(path.c_str(), &st) == 0) return true;
+    return errno != ENOENT && errno != ENOTDIR;
+}
+
+std::string last_component(const std::string& path) {
+    auto slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+int font_size_setting(const SettingsMap& cfg) {
+    // A size that is not a whole number (such as "14.5") counts as unset.
+    const SettingValue* v = cfg.find(std::string(SETTING_FONT_SIZE));
+    const long long* n = v ? std::get_if<long long>(v) : nullptr;
+    if (!n || *n < INT_MIN || *n > INT_MAX) return FONT_SIZE_DEFAULT;
+    return static_cast<int>(*n);
+}
+
+}  // namespace
+
+Editor::Editor(Screen* screen, std::optional<std::string> path) : stdscr(screen) {
+    _km = load_key_bindings();
+    // Walked in order, so of two entries with one key the later one wins.
+    for (const auto& [name, code] : _km) _km_rev[code] = name;
+
+    filepath = std::move(path);
+
+    _on_console = is_linux_console();
+    if (_on_console) {
+        console_font_ctrl = std::make_unique<ConsoleFontCtrl>();
+        font_size = 0;
+        _startup_console_font_idx = console_font_ctrl->_idx;
+        if (console_font_ctrl->available()) console_font_ctrl->_apply();
+    } else {
+        font_ctrl = std::make_unique<TerminalFontCtrl>();
+        font_size = font_size_setting(load_settings());
+        _startup_font_size = font_size;
+        font_ctrl->set_size(font_size);
+    }
+
+    _load_start_document();
+
+    _screen_map.clear();
+    _sm_lines.clear();
+    _sm_line_starts.clear();
+    _map_cache_cols = -1;
+    _map_cache_nlines = -1;
+    _map_dirty = true;
+    _sep_prefix = {0};
+
+    stdscr->start_color();
+    stdscr->use_default_colors();
+    stdscr->init_pair(PAIR_BAR, COLOR_BLACK_, COLOR_WHITE_);
+    stdscr->init_pair(PAIR_PROMPT, COLOR_BLACK_, COLOR_YELLOW_);
+    stdscr->init_pair(PAIR_HIGHLIGHT, COLOR_WHITE_, COLOR_BLUE_);
+    stdscr->init_pair(PAIR_RULE, COLOR_WHITE_, COLOR_DEFAULT);
+
+    _complete_settings();
+
+    _key_help = KEY_CTRL_SPACE;
+    _key_action = 27;
+    for (const auto& [name, code] : _km) {
+        if (name == "_help_key") _key_help = code;
+        if (name == "_action_key") _key_action = code;
+    }
+
+    _folded_chapters.clear();
+    _action_mode = false;
+
+    for (const auto& [ch, action] : COMMAND_LETTERS) {
+        ACTION_MAP[ch] = action;
+        if (ch >= 'a' && ch <= 'z') ACTION_MAP[ch - 32] = action;
+    }
+}
+
+void Editor::_load_start_document() {
+    lines = {Text()};
+    fmt_lines = {SpanList()};
+    pagebreak_lines.clear();
+    if (!filepath || filepath->empty()) return;
+    const std::string& path = *filepath;
+    Text name = utf8_decode_replace(last_component(path));
+    if (!names_existing_entry(path)) {
+        message = T("New file: ") + name;
+        return;
+    }
+    try {
+        DocumentContent doc = is_plain_text_path(filepath) ? read_plain_text(path) : read_odt(path);
+        lines = std::move(doc.lines);
+        fmt_lines = std::move(doc.fmt_lines);
+        pagebreak_lines = std::move(doc.pagebreak_lines);
+        message = T("Opened: ") + name;
+    } catch (const std::exception& e) {
+        lines = {Text()};
+        fmt_lines = {SpanList()};
+        pagebreak_lines.clear();
+        message = T("Error opening file: ") + utf8_decode_replace(e.what());
+        _unread_start_file = path;
+    }
+}
+
+void Editor::_complete_settings() {
+    SettingsMap cfg = load_settings();
+    bool added = false;
+    auto complete = [&](std::string_view key, SettingValue value) {
+        if (cfg.contains(std::string(key))) return;
+        cfg.set(std::string(key), std::move(value));
+        added = true;
+    };
+    complete(SETTING_CURSOR_TYPE, std::string(CURSOR_BLOCK));
+    complete(SETTING_CURSOR_BLINK, true);
+    complete(SETTING_TYPEWRITER, std::string(SETTING_NO));
+    complete(SETTING_HIDE_DOTFILES, true);
+    // A failed write is not reported; this run uses the completed values.
+    if (added) save_settings(cfg);
+
+    auto get = [&](std::string_view key) -> const SettingValue& { return *cfg.find(std::string(key)); };
+    _cursor_decscusr = cursor_decscusr(ascii_lower(setting_value_text(get(SETTING_CURSOR_TYPE))),
+                                       setting_truth(get(SETTING_CURSOR_BLINK)));
+    stdscr->curs_set(1);
+    _typewriter = setting_is_yes(get(SETTING_TYPEWRITER));
+    _hide_dotfiles = setting_truth(get(SETTING_HIDE_DOTFILES));
+}

@@ -1,0 +1,149 @@
+// The main loop: terminal preparation and the head of every pass.
+#include "core/cursor_shape.h"
+#include "core/editor.h"
+#include "core/settings_value.h"
+#include "input/settings.h"
+#include "platform/sys.h"
+#include "tables/constants.h"
+#include "tables/keycodes.h"
+
+#include <cerrno>
+#include <csignal>
+#include <stdexcept>
+#include <string>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int MAX_FAILED_READS = 100;
+
+extern "C" void on_suspend_signal(int) {}
+
+extern "C" void on_resize_signal(int) { Editor::_sigwinch_pending = 1; }
+
+// Installs a handler and returns the disposition it replaced, none on failure.
+// No SA_RESTART: a resize makes the waiting key read return, so the new size
+// is drawn at once instead of at the next key.
+std::optional<struct sigaction> install_handler(int signum, void (*handler)(int)) {
+    struct sigaction sa{};
+    sa.sa_handler = handler;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = 0;
+    struct sigaction old{};
+    if (sigaction(signum, &sa, &old) != 0) return std::nullopt;
+    return old;
+}
+
+}  // namespace
+
+void Editor::run() {
+    _prepare_terminal();
+    for (;;) _pass();
+}
+
+void Editor::_prepare_terminal() {
+    // With ISIG off, Ctrl+C, Ctrl+Z and Ctrl+\ arrive as the keys 3, 26 and 28.
+    _old_termios.reset();
+    struct termios saved{};
+    if (tcgetattr(STDIN_FILENO, &saved) == 0) {
+        _old_termios = saved;
+        struct termios changed{};
+        if (tcgetattr(STDIN_FILENO, &changed) == 0) {
+            changed.c_lflag &= ~static_cast<tcflag_t>(ISIG);
+            tcsetattr(STDIN_FILENO, TCSANOW, &changed);
+        }
+    }
+
+    _old_sigtstp = install_handler(SIGTSTP, on_suspend_signal);
+    _sigwinch_pending = 0;
+    _old_sigwinch = install_handler(SIGWINCH, on_resize_signal);
+
+    _patch_esc_map_from_terminfo();
+
+    stdscr->keypad(false);
+    stdscr->raw();
+    stdscr->nonl();
+
+    if (_on_console) {
+        SettingsMap cfg = load_settings();
+        const SettingValue* shape = cfg.find(std::string(SETTING_CURSOR_TYPE));
+        const SettingValue* blink = cfg.find(std::string(SETTING_CURSOR_BLINK));
+        int code = console_cursor_code(ascii_lower(shape ? setting_value_text(*shape) : std::string(CURSOR_BLOCK)),
+                                       blink ? setting_truth(*blink) : true);
+        // The console takes its cursor shape from this private sequence.
+        tty_write("\x1b[?" + std::to_string(code) + "c");
+    } else {
+        tty_write("\x1b[" + std::to_string(_cursor_decscusr) + " q");
+    }
+}
+
+void Editor::_apply_pending_resize() {
+    if (!_sigwinch_pending) return;
+    _sigwinch_pending = 0;
+    stdscr->update_size();
+    _invalidate_map();
+}
+
+KeyCode Editor::_take_key() {
+    if (_pending_main_ch != -1) {
+        KeyCode key = _pending_main_ch;
+        _pending_main_ch = -1;
+        return key;
+    }
+    for (int failures = 0;;) {
+        KeyCode key = stdscr->getch();
+        // A resize interrupts the read: the pass then draws the new size at once.
+        if (key != -1 || _sigwinch_pending) return key;
+        // A blocking read that keeps failing has lost its terminal.
+        if (++failures >= MAX_FAILED_READS) throw std::runtime_error("cannot read from the terminal");
+    }
+}
+
+void Editor::_pass() {
+    _apply_pending_resize();
+    _ensure_cursor_visible();
+    draw();
+    if (auto key = _pass_head(_take_key())) _route_key(*key);
+}
+
+std::optional<KeyCode> Editor::_pass_head(KeyCode key) {
+    if (key == 27) {
+        message.clear();
+        key = _read_escape_seq();
+        if (key == 27) {
+            // A lone ESC (or a sequence nobody knows): the first rule that fits.
+            if (_action_mode) {
+                _action_mode = false;
+                draw();
+            } else if (_key_action == 27) {
+                _action_mode = true;
+                draw();
+            } else if (_sel_anchor) {
+                _sel_clear();
+            } else if (_key_help == 27) {
+                do_help();
+            }
+            return std::nullopt;
+        }
+    }
+    if (key == 0) key = KEY_CTRL_SPACE;
+    if (key == _key_help) {
+        _action_mode = false;
+        do_help();
+        return std::nullopt;
+    }
+    if (key == _key_action) {
+        _action_mode = !_action_mode;
+        if (_action_mode) message.clear();
+        draw();
+        return std::nullopt;
+    }
+    if (_action_mode) {
+        _action_mode = false;
+        if (auto it = ACTION_MAP.find(key); it != ACTION_MAP.end()) _dispatch_action(it->second);
+        draw();
+        return std::nullopt;
+    }
+    return key;
+}

@@ -1,0 +1,26 @@
+// Small helpers for reading setting values.
+#pragma once
+
+#include <string>
+#include <type_traits>
+#include <variant>
+
+// A boolean is itself, a number is true when not 0, a text when not empty.
+template <class Value>
+bool setting_truth(const Value& value) {
+    return std::visit(
+        [](const auto& v) -> bool {
+            using V = std::decay_t<decltype(v)>;
+            if constexpr (std::is_same_v<V, bool>) return v;
+            else if constexpr (std::is_arithmetic_v<V>) return v != 0;
+            else return !v.empty();
+        },
+        value);
+}
+
+inline std::string ascii_lower(std::string s) {
+    for (char& c : s) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+    }
+    return s;
+}

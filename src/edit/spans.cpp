@@ -1,0 +1,98 @@
+// Formatting spans of a line: upkeep for each kind of text change, lookup and
+// normalisation. A stored span list is never changed in place, because undo
+// records may hold it too: every change stores a new list.
+#include "core/editor.h"
+#include "edit/helpers.h"
+
+#include <algorithm>
+
+FormatFlags Editor::_fmt_at(int ly, int cx) const {
+    if (ly < 0 || ly >= static_cast<int>(fmt_lines.size())) return 0;
+    return edit::format_over(fmt_lines[ly], cx);
+}
+
+void Editor::_sync_cur_fmt() { _cur_fmt = _fmt_at(cy, std::max(0, cx - 1)); }
+
+void Editor::_fmt_insert_char(int ly, int cx, FormatFlags fmt) {
+    SpanList shifted;
+    shifted.reserve(fmt_lines[ly].size() + 1);
+    for (const auto& sp : fmt_lines[ly]) {
+        shifted.push_back({sp.start >= cx ? sp.start + 1 : sp.start, sp.end > cx ? sp.end + 1 : sp.end, sp.flags});
+    }
+    if (fmt == 0) {
+        fmt_lines[ly] = std::move(shifted);
+        return;
+    }
+    shifted.push_back({cx, cx + 1, fmt});
+    std::sort(shifted.begin(), shifted.end(), [](const FormatSpan& a, const FormatSpan& b) {
+        return std::tie(a.start, a.end, a.flags) < std::tie(b.start, b.end, b.flags);
+    });
+    // Only the last kept span is compared: equal formats separated in sort
+    // order by another format stay apart.
+    SpanList merged;
+    merged.reserve(shifted.size());
+    for (const auto& sp : shifted) {
+        if (!merged.empty() && merged.back().flags == sp.flags && merged.back().end >= sp.start) {
+            merged.back().end = std::max(merged.back().end, sp.end);
+        } else {
+            merged.push_back(sp);
+        }
+    }
+    fmt_lines[ly] = std::move(merged);
+}
+
+void Editor::_fmt_delete_char(int ly, int cx) {
+    SpanList kept;
+    kept.reserve(fmt_lines[ly].size());
+    for (const auto& sp : fmt_lines[ly]) {
+        int s = sp.start > cx ? sp.start - 1 : sp.start;
+        int e = sp.end > cx ? sp.end - 1 : sp.end;
+        if (e > s) kept.push_back({s, e, sp.flags});
+    }
+    fmt_lines[ly] = std::move(kept);
+}
+
+std::pair<SpanList, SpanList> Editor::_fmt_split_line(int ly, int cx) const {
+    SpanList left, right;
+    for (const auto& sp : fmt_lines[ly]) {
+        int le = std::min(sp.end, cx);
+        if (le > sp.start) left.push_back({sp.start, le, sp.flags});
+        int rs = std::max(sp.start, cx) - cx;
+        int re = sp.end - cx;
+        if (re > rs) right.push_back({rs, re, sp.flags});
+    }
+    return {std::move(left), std::move(right)};
+}
+
+void Editor::_fmt_join_lines(int ly, int offset) {
+    SpanList joined = fmt_lines[ly];
+    joined.reserve(joined.size() + fmt_lines[ly + 1].size());
+    for (const auto& sp : fmt_lines[ly + 1]) joined.push_back({sp.start + offset, sp.end + offset, sp.flags});
+    fmt_lines[ly] = std::move(joined);
+}
+
+bool Editor::_has_formatting() const {
+    if (!pagebreak_lines.empty()) return true;
+    return std::any_of(fmt_lines.begin(), fmt_lines.end(), [](const SpanList& l) { return !l.empty(); });
+}
+
+SpanList Editor::_merge_spans(const SpanList& spans) {
+    std::vector<int> bounds;
+    bounds.reserve(spans.size() * 2);
+    for (const auto& sp : spans) {
+        bounds.push_back(sp.start);
+        bounds.push_back(sp.end);
+    }
+    return edit::normal_form(spans, std::move(bounds), [](int, FormatFlags f) { return f; });
+}
+
+SpanList Editor::_fmt_remove_range(const SpanList& fl, int a, int b) {
+    auto cut = [a, b](int x) { return x <= a ? x : (x < b ? a : x - (b - a)); };
+    SpanList out;
+    out.reserve(fl.size());
+    for (const auto& sp : fl) {
+        int s = cut(sp.start), e = cut(sp.end);
+        if (e > s) out.push_back({s, e, sp.flags});
+    }
+    return out;
+}

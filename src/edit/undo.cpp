@@ -1,0 +1,243 @@
+// Undo records and the undo and redo commands.
+//
+// A keystroke's record holds only its lines and the page-break marks on them.
+// A bulk edit first records the whole document, but once it completes only
+// the lines (and marks) it really changed are kept, so two hundred bulk edits
+// on a long document cost what they changed, not two hundred copies of it.
+#include "core/editor.h"
+#include "edit/helpers.h"
+
+#include <algorithm>
+#include <string>
+
+namespace {
+
+template <class T>
+std::vector<T> slice(const std::vector<T>& v, int lo, int hi) {
+    return std::vector<T>(v.begin() + lo, v.begin() + hi);
+}
+
+// Replaces count entries of v from lo by the entries of with.
+template <class T>
+void splice(std::vector<T>& v, int lo, int count, const std::vector<T>& with) {
+    int n = static_cast<int>(with.size());
+    int common = std::min(count, n);
+    std::copy(with.begin(), with.begin() + common, v.begin() + lo);
+    if (count > n) {
+        v.erase(v.begin() + lo + common, v.begin() + lo + count);
+    } else {
+        v.insert(v.begin() + lo + common, with.begin() + common, with.end());
+    }
+}
+
+bool has_mark(const std::vector<int>& sorted, int line) { return std::binary_search(sorted.begin(), sorted.end(), line); }
+
+}  // namespace
+
+void Editor::_push_snapshot(UndoSnapshot snap) {
+    // Once another record is pushed, the last bulk record can no longer be refilled.
+    _bulk_base = BulkBase{};
+    snap.serial = ++_undo_serial;
+    _undo_stack.push_back(std::move(snap));
+    if (_undo_stack.size() > UNDO_CAPACITY) _undo_stack.pop_front();
+    _redo_stack.clear();
+}
+
+void Editor::_push_undo(int lo, int hi_old) {
+    int hi = std::min(hi_old, static_cast<int>(lines.size()));
+    UndoSnapshot snap;
+    snap.lo = lo;
+    snap.old_lines = slice(lines, lo, hi);
+    snap.old_fmt = slice(fmt_lines, lo, hi);
+    snap.old_marks = edit::marks_in(pagebreak_lines, lo, hi);
+    snap.old_cx = cx;
+    snap.old_cy = cy;
+    _push_snapshot(std::move(snap));
+}
+
+void Editor::_push_undo_bulk() {
+    UndoSnapshot snap;
+    snap.lo = 0;
+    snap.old_lines = lines;
+    snap.old_fmt = fmt_lines;
+    snap.old_marks.assign(pagebreak_lines.begin(), pagebreak_lines.end());
+    snap.old_cx = cx;
+    snap.old_cy = cy;
+    snap.whole = true;
+    _push_snapshot(std::move(snap));
+}
+
+// A finalize that reaches a record completed already (an edit nested in an
+// outer one) fills it again: a trimmed bulk record first gets its whole old
+// side back. The records below it belong to the outer edits; they stay
+// incomplete and are never applied, so their contents can go.
+void Editor::_reopen_top(UndoSnapshot& snap) {
+    if (!snap.has_new) return;
+    if (_bulk_base.serial == snap.serial) {
+        snap.lo = 0;
+        snap.old_lines = std::move(_bulk_base.lines);
+        snap.old_fmt = std::move(_bulk_base.fmt);
+        snap.old_marks.assign(_bulk_base.pbl.begin(), _bulk_base.pbl.end());
+        snap.whole = true;
+        _bulk_base = BulkBase{};
+    }
+    for (auto it = std::next(_undo_stack.rbegin()); it != _undo_stack.rend() && !it->has_new; ++it) {
+        it->old_lines.clear();
+        it->old_fmt.clear();
+        it->old_marks.clear();
+        it->whole = false;
+    }
+}
+
+void Editor::_fill_new_side(UndoSnapshot& snap, int hi_new) {
+    int lo = snap.lo;
+    int hi = std::clamp(hi_new, lo, static_cast<int>(lines.size()));
+    snap.new_lines = slice(lines, lo, hi);
+    snap.new_fmt = slice(fmt_lines, lo, hi);
+    snap.new_marks = edit::marks_in(pagebreak_lines, lo, hi);
+    snap.new_cx = cx;
+    snap.new_cy = cy;
+    snap.has_new = true;
+    snap.whole = false;
+    // Marks behind the range move when the line count changes.
+    int old_hi = lo + static_cast<int>(snap.old_lines.size());
+    snap.pbl_same = snap.old_marks == snap.new_marks &&
+                    (old_hi == hi || pagebreak_lines.lower_bound(hi) == pagebreak_lines.end());
+}
+
+void Editor::_finalize_undo(int hi_new) {
+    if (_undo_stack.empty()) return;
+    _reopen_top(_undo_stack.back());
+    _fill_new_side(_undo_stack.back(), hi_new);
+}
+
+void Editor::_finalize_undo_bulk() {
+    if (_undo_stack.empty()) return;
+    UndoSnapshot& snap = _undo_stack.back();
+    _reopen_top(snap);
+    if (!snap.whole) {
+        // Not a whole-document record: fill it the plain way.
+        _fill_new_side(snap, static_cast<int>(lines.size()));
+        return;
+    }
+    _trim_bulk(snap);
+}
+
+// Completes a whole-document record, keeping only the range it changed: the
+// lines before it and behind it are equal on both sides, spans and page-break
+// marks included.
+void Editor::_trim_bulk(UndoSnapshot& snap) {
+    const int no = static_cast<int>(snap.old_lines.size());
+    const int nn = static_cast<int>(lines.size());
+    auto same = [&](int i, int j) {
+        return snap.old_lines[i] == lines[j] && snap.old_fmt[i] == fmt_lines[j] &&
+               has_mark(snap.old_marks, i) == (pagebreak_lines.count(j) > 0);
+    };
+    int p = 0;
+    while (p < std::min(no, nn) && same(p, p)) ++p;
+    int s = 0;
+    while (s < std::min(no, nn) - p && same(no - 1 - s, nn - 1 - s)) ++s;
+
+    std::vector<int> all_new(pagebreak_lines.begin(), pagebreak_lines.end());
+    snap.pbl_same = snap.old_marks == all_new;
+
+    // An outer edit may still refill this record (its own record lies
+    // incomplete below): keep the whole old side until the next push.
+    bool nested = _undo_stack.size() >= 2 && !_undo_stack[_undo_stack.size() - 2].has_new;
+    std::vector<Text> old_lines;
+    std::vector<SpanList> old_fmt;
+    if (nested) {
+        old_lines = slice(snap.old_lines, p, no - s);
+        old_fmt = slice(snap.old_fmt, p, no - s);
+        _bulk_base.serial = snap.serial;
+        _bulk_base.lines = std::move(snap.old_lines);
+        _bulk_base.fmt = std::move(snap.old_fmt);
+        _bulk_base.pbl = std::set<int>(snap.old_marks.begin(), snap.old_marks.end());
+    } else {
+        old_lines.assign(std::make_move_iterator(snap.old_lines.begin() + p),
+                         std::make_move_iterator(snap.old_lines.begin() + (no - s)));
+        old_fmt.assign(std::make_move_iterator(snap.old_fmt.begin() + p),
+                       std::make_move_iterator(snap.old_fmt.begin() + (no - s)));
+    }
+    std::vector<int> old_marks;
+    for (int m : snap.old_marks) {
+        if (m >= p && m < no - s) old_marks.push_back(m);
+    }
+    snap.lo = p;
+    snap.old_lines = std::move(old_lines);
+    snap.old_fmt = std::move(old_fmt);
+    snap.old_marks = std::move(old_marks);
+    snap.whole = false;
+    snap.new_lines = slice(lines, p, nn - s);
+    snap.new_fmt = slice(fmt_lines, p, nn - s);
+    snap.new_marks = edit::marks_in(pagebreak_lines, p, nn - s);
+    snap.new_cx = cx;
+    snap.new_cy = cy;
+    snap.has_new = true;
+}
+
+std::tuple<int, int, int> Editor::_apply_snap(const UndoSnapshot& snap, bool forward) {
+    const int lo = snap.lo;
+    const auto& side_lines = forward ? snap.new_lines : snap.old_lines;
+    const auto& side_fmt = forward ? snap.new_fmt : snap.old_fmt;
+    const auto& side_marks = forward ? snap.new_marks : snap.old_marks;
+    const int replaced = static_cast<int>(forward ? snap.old_lines.size() : snap.new_lines.size());
+    const int restored = static_cast<int>(side_lines.size());
+    splice(lines, lo, replaced, side_lines);
+    splice(fmt_lines, lo, replaced, side_fmt);
+    edit::remap_marks(pagebreak_lines, lo + replaced, lo + restored);
+    edit::replace_marks_in(pagebreak_lines, lo, lo + restored, side_marks);
+    cx = forward ? snap.new_cx : snap.old_cx;
+    cy = forward ? snap.new_cy : snap.old_cy;
+    return {lo, replaced, restored};
+}
+
+void Editor::do_undo() {
+    if (_undo_stack.empty()) {
+        _show_message(U"Nothing to undo.");
+        return;
+    }
+    _bulk_base = BulkBase{};
+    UndoSnapshot snap = std::move(_undo_stack.back());
+    _undo_stack.pop_back();
+    if (!snap.has_new) {
+        _show_message(U"Undo error (incomplete snapshot).");
+        return;
+    }
+    _redo_stack.push_back(std::move(snap));
+    auto [lo, replaced, restored] = _apply_snap(_redo_stack.back(), false);
+    _undo_update_map(_redo_stack.back(), lo, replaced, restored);
+    _folds_follow(lo + replaced, lo + restored);
+    modified = true;
+    _sync_cur_fmt();
+    std::string n = std::to_string(_undo_stack.size());
+    _show_message(U"Undo. (" + Text(n.begin(), n.end()) + U" left)");
+}
+
+void Editor::do_redo() {
+    if (_redo_stack.empty()) {
+        _show_message(U"Nothing to redo.");
+        return;
+    }
+    _bulk_base = BulkBase{};
+    _undo_stack.push_back(std::move(_redo_stack.back()));
+    _redo_stack.pop_back();
+    auto [lo, replaced, restored] = _apply_snap(_undo_stack.back(), true);
+    _undo_update_map(_undo_stack.back(), lo, replaced, restored);
+    _folds_follow(lo + replaced, lo + restored);
+    modified = true;
+    _sync_cur_fmt();
+    std::string n = std::to_string(_redo_stack.size());
+    _show_message(U"Redo. (" + Text(n.begin(), n.end()) + U" left)");
+}
+
+void Editor::_folds_follow(int hi_old, int hi_new) {
+    if (_folded_chapters.empty()) return;
+    edit::remap_marks(_folded_chapters, hi_old, hi_new);
+    // A mark only ever names a heading line.
+    for (auto it = _folded_chapters.begin(); it != _folded_chapters.end();) {
+        bool ok = *it >= 0 && *it < static_cast<int>(lines.size()) && edit::is_heading(lines[*it]);
+        it = ok ? std::next(it) : _folded_chapters.erase(it);
+    }
+    _invalidate_map();
+}

@@ -1,0 +1,59 @@
+// Stand-in until the shared ODF names and templates land in src/tables.
+#pragma once
+
+#include <array>
+#include <string_view>
+#include <utility>
+
+inline constexpr std::string_view NS_OFFICE = "urn:oasis:names:tc:opendocument:xmlns:office:1.0";
+inline constexpr std::string_view NS_TEXT = "urn:oasis:names:tc:opendocument:xmlns:text:1.0";
+inline constexpr std::string_view NS_STYLE = "urn:oasis:names:tc:opendocument:xmlns:style:1.0";
+inline constexpr std::string_view NS_FO = "urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0";
+inline constexpr std::array<std::pair<std::string_view, std::string_view>, 6> ODF_NAMESPACES = {{
+    {"office", NS_OFFICE},
+    {"text", NS_TEXT},
+    {"style", NS_STYLE},
+    {"fo", NS_FO},
+    {"dc", "http://purl.org/dc/elements/1.1/"},
+    {"meta", "urn:oasis:names:tc:opendocument:xmlns:meta:1.0"},
+}};
+
+inline constexpr std::string_view CONTENT_TEMPLATE =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+    "<office:document-content\n"
+    "  xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\"\n"
+    "  xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\"\n"
+    "  xmlns:style=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\"\n"
+    "  xmlns:fo=\"urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0\"\n"
+    "  office:version=\"1.3\">\n"
+    "  <office:body>\n"
+    "    <office:text>\n"
+    "      <text:p text:style-name=\"Standard\"></text:p>\n"
+    "    </office:text>\n"
+    "  </office:body>\n"
+    "</office:document-content>";
+
+inline constexpr std::string_view STYLES_TEMPLATE =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+    "<office:document-styles\n"
+    "  xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\"\n"
+    "  xmlns:style=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\"\n"
+    "  xmlns:fo=\"urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0\"\n"
+    "  office:version=\"1.3\">\n"
+    "  <office:styles>\n"
+    "    <style:style style:name=\"Standard\" style:family=\"paragraph\" style:class=\"text\">\n"
+    "      <style:text-properties fo:font-size=\"12pt\"/>\n"
+    "    </style:style>\n"
+    "  </office:styles>\n"
+    "</office:document-styles>";
+
+inline constexpr std::string_view MANIFEST_TEMPLATE =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+    "<manifest:manifest xmlns:manifest=\"urn:oasis:names:tc:opendocument:xmlns:manifest:1.0\">\n"
+    "  <manifest:file-entry manifest:media-type=\"application/vnd.oasis.opendocument.text\" manifest:full-path=\"/\"/>\n"
+    "  <manifest:file-entry manifest:media-type=\"text/xml\" manifest:full-path=\"content.xml\"/>\n"
+    "  <manifest:file-entry manifest:media-type=\"text/xml\" manifest:full-path=\"styles.xml\"/>\n"
+    "  <manifest:file-entry manifest:media-type=\"text/xml\" manifest:full-path=\"meta.xml\"/>\n"
+    "</manifest:manifest>";
+
+inline constexpr std::string_view APP_VERSION = "1.0";

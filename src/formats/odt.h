@@ -1,0 +1,69 @@
+// OpenDocument Text packages: reader, writer and the steps between XML and
+// the document model. Errors are exceptions whose what() is the text shown
+// after "Open error: " or "Save error: " (FsError, ZipError, XmlError, OdtError).
+#pragma once
+
+#include "core/types.h"
+#include "formats/xml.h"
+
+#include <optional>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+struct OdtError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// Style name -> (bold, italic).
+using TextStyleMap = std::unordered_map<std::string, std::pair<bool, bool>>;
+
+struct TextRun {
+    Text text;
+    FormatFlags flags = 0;
+    bool operator==(const TextRun&) const = default;
+};
+
+// Largest repeat count of one space element, and the most spaces such
+// elements may add to one document (a per-read budget).
+constexpr long long TEXT_C_MAX = 100000;
+
+// Style resolution over one parsed XML document (content.xml or styles.xml).
+TextStyleMap collect_text_styles(const XmlElement& root);
+std::set<std::string> collect_pagebreak_styles(const XmlElement& root);
+
+// The runs of one text:p / text:h. space_budget, when given, is decreased by
+// the spaces that text:s elements add; going below zero fails the read.
+std::vector<TextRun> paragraph_runs(const XmlElement& elem, bool bold = false, bool italic = false,
+                                    const TextStyleMap* style_map = nullptr, long long* space_budget = nullptr);
+// Cuts runs into lines at line feeds, with maximal spans per line.
+std::pair<std::vector<Text>, std::vector<SpanList>> runs_to_lines(const std::vector<TextRun>& runs);
+
+// Reads a package. A path that is not a regular file is refused before any read.
+DocumentContent read_odt(const std::string& path);
+// Reads a package already in memory (the reader's core; also used by the fuzzer).
+DocumentContent read_odt_bytes(std::string data);
+
+// Segments of equal formatting of one line, in column order.
+std::vector<std::pair<Text, FormatFlags>> split_by_spans(const Text& line, const SpanList& fmt_list);
+// "T_Bold", "T_Italic", "T_BoldItalic", or none.
+std::optional<std::string> span_style_name(FormatFlags fmt);
+
+// Writes a package atomically. With an existing source package its members are
+// kept (copied as raw bytes); without one the package is built from templates.
+void write_odt(const std::vector<Text>& lines, const std::string& dest_path,
+               const std::optional<std::string>& source_path = std::nullopt,
+               const std::vector<SpanList>* fmt_lines = nullptr, const std::set<int>* pagebreak_lines = nullptr);
+// Builds the package bytes without touching dest (the writer's core).
+std::string build_odt_package(const std::vector<Text>& lines, const std::optional<std::string>& source_path,
+                              const std::vector<SpanList>* fmt_lines, const std::set<int>* pagebreak_lines);
+
+// meta.xml for the current moment.
+std::string make_meta_xml();
+
+// Registers the ODF prefixes with the XML serialiser; idempotent. The program
+// calls it at start; the writer calls it too so it never depends on that.
+void register_odf_namespaces();

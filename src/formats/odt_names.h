@@ -1,0 +1,31 @@
+// Qualified names the ODT code looks up, built once.
+#pragma once
+
+#include "formats/odf_standin.h"
+#include "formats/xml.h"
+
+#include <string>
+
+struct OdtNames {
+    std::string office_automatic_styles = xml_tag(NS_OFFICE, "automatic-styles");
+    std::string office_styles = xml_tag(NS_OFFICE, "styles");
+    std::string office_body = xml_tag(NS_OFFICE, "body");
+    std::string office_text = xml_tag(NS_OFFICE, "text");
+    std::string style_style = xml_tag(NS_STYLE, "style");
+    std::string style_name = xml_tag(NS_STYLE, "name");
+    std::string style_family = xml_tag(NS_STYLE, "family");
+    std::string style_parent = xml_tag(NS_STYLE, "parent-style-name");
+    std::string style_text_props = xml_tag(NS_STYLE, "text-properties");
+    std::string style_para_props = xml_tag(NS_STYLE, "paragraph-properties");
+    std::string fo_font_weight = xml_tag(NS_FO, "font-weight");
+    std::string fo_font_style = xml_tag(NS_FO, "font-style");
+    std::string fo_break_before = xml_tag(NS_FO, "break-before");
+    std::string text_style_name = xml_tag(NS_TEXT, "style-name");
+    std::string text_c = xml_tag(NS_TEXT, "c");
+    std::string text_p = xml_tag(NS_TEXT, "p");
+    std::string text_span = xml_tag(NS_TEXT, "span");
+    std::string text_s = xml_tag(NS_TEXT, "s");
+    std::string text_tab = xml_tag(NS_TEXT, "tab");
+};
+
+const OdtNames& odt_names();

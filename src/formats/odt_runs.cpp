@@ -1,0 +1,141 @@
+#include "formats/odt.h"
+#include "formats/odt_names.h"
+#include "platform/utf8.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace {
+
+FormatFlags flags_of(bool bold, bool italic) {
+    return (bold ? FMT_BOLD : 0) | (italic ? FMT_ITALIC : 0);
+}
+
+std::string lower_ascii(std::string s) {
+    for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+// text:c: a decimal integer, optionally signed and surrounded by white space.
+long long parse_count(const std::string& raw) {
+    size_t b = 0, e = raw.size();
+    while (b < e && std::isspace(static_cast<unsigned char>(raw[b]))) ++b;
+    while (e > b && std::isspace(static_cast<unsigned char>(raw[e - 1]))) --e;
+    size_t i = b;
+    bool negative = false;
+    if (i < e && (raw[i] == '+' || raw[i] == '-')) negative = raw[i++] == '-';
+    if (i == e) throw OdtError("invalid space count: \"" + raw + "\"");
+    long long value = 0;
+    for (; i < e; ++i) {
+        if (!std::isdigit(static_cast<unsigned char>(raw[i]))) throw OdtError("invalid space count: \"" + raw + "\"");
+        if (value <= TEXT_C_MAX) value = value * 10 + (raw[i] - '0');
+    }
+    if (negative) return 0;
+    if (value > TEXT_C_MAX) throw OdtError("space count too large: " + raw);
+    return value;
+}
+
+class RunCollector {
+public:
+    RunCollector(const TextStyleMap& styles, long long* budget) : styles_(styles), budget_(budget) {}
+
+    void add(std::string_view utf8, FormatFlags f) {
+        if (!utf8.empty()) runs.push_back({utf8_decode_replace(utf8), f});
+    }
+
+    void add_text(Text t, FormatFlags f) {
+        if (!t.empty()) runs.push_back({std::move(t), f});
+    }
+
+    void walk(const XmlElement& node, bool b, bool it) {
+        const OdtNames& n = odt_names();
+        FormatFlags inherited = flags_of(b, it);
+        std::string_view local = xml_local_name(node.tag);
+        if (local == "span") {
+            std::string style = node.get(n.text_style_name);
+            if (auto hit = styles_.find(style); hit != styles_.end()) {
+                std::tie(b, it) = hit->second;
+            } else {
+                std::string lower = lower_ascii(style);
+                if (lower.find("bold") != std::string::npos) b = true;
+                if (lower.find("italic") != std::string::npos) it = true;
+            }
+            std::string fw = node.get(n.fo_font_weight), fs = node.get(n.fo_font_style);
+            if (fw == "bold") b = true;
+            else if (fw == "normal" || fw == "400") b = false;
+            if (fs == "italic" || fs == "oblique") it = true;
+            else if (fs == "normal") it = false;
+            walk_content(node, b, it);
+        } else if (local == "s") {
+            const std::string* c = node.attr(n.text_c);
+            long long count = c ? parse_count(*c) : 1;
+            if (count <= 0) return;
+            if (budget_) {
+                *budget_ -= count;
+                if (*budget_ < 0) throw OdtError("too many repeated spaces in the document");
+            }
+            add_text(Text(size_t(count), U' '), inherited);
+        } else if (local == "tab") {
+            add_text(Text(1, U'\t'), inherited);
+        } else if (local == "line-break") {
+            add_text(Text(1, U'\n'), inherited);
+        } else {
+            walk_content(node, b, it);
+        }
+    }
+
+    // The element's own text, then each child followed by its tail.
+    void walk_content(const XmlElement& node, bool b, bool it) {
+        FormatFlags f = flags_of(b, it);
+        add(node.text, f);
+        for (const auto& child : node.children) {
+            walk(*child, b, it);
+            add(child->tail, f);
+        }
+    }
+
+    std::vector<TextRun> runs;
+
+private:
+    const TextStyleMap& styles_;
+    long long* budget_;
+};
+
+}  // namespace
+
+std::vector<TextRun> paragraph_runs(const XmlElement& elem, bool bold, bool italic, const TextStyleMap* style_map,
+                                    long long* space_budget) {
+    static const TextStyleMap empty;
+    std::string_view local = xml_local_name(elem.tag);
+    if (local != "p" && local != "h") return {};
+    RunCollector rc(style_map ? *style_map : empty, space_budget);
+    rc.walk_content(elem, bold, italic);
+    return std::move(rc.runs);
+}
+
+std::pair<std::vector<Text>, std::vector<SpanList>> runs_to_lines(const std::vector<TextRun>& runs) {
+    std::vector<Text> lines(1);
+    std::vector<SpanList> fmts(1);
+    // Spans are extended while the flags stay equal, so touching runs merge.
+    auto extend = [&](int col, int len, FormatFlags f) {
+        if (len == 0 || f == 0) return;
+        SpanList& spans = fmts.back();
+        if (!spans.empty() && spans.back().end == col && spans.back().flags == f) spans.back().end += len;
+        else spans.push_back({col, col + len, f});
+    };
+    for (const TextRun& run : runs) {
+        size_t pos = 0;
+        while (pos <= run.text.size()) {
+            size_t nl = run.text.find(U'\n', pos);
+            size_t end = nl == Text::npos ? run.text.size() : nl;
+            Text& line = lines.back();
+            extend(int(line.size()), int(end - pos), run.flags);
+            line.append(run.text, pos, end - pos);
+            if (nl == Text::npos) break;
+            lines.emplace_back();
+            fmts.emplace_back();
+            pos = nl + 1;
+        }
+    }
+    return {std::move(lines), std::move(fmts)};
+}

@@ -1,0 +1,90 @@
+#include "formats/odt.h"
+#include "formats/odt_names.h"
+
+#include <map>
+
+const OdtNames& odt_names() {
+    static const OdtNames names;
+    return names;
+}
+
+namespace {
+
+struct StyleRecord {
+    std::string fw, fs, parent;
+};
+
+constexpr int STYLE_DEPTH_LIMIT = 10;
+
+class StyleResolver {
+public:
+    void scan(const XmlElement* container) {
+        if (!container) return;
+        const OdtNames& n = odt_names();
+        for (const auto& child : container->children) {
+            if (child->tag != n.style_style) continue;
+            std::string name = child->get(n.style_name);
+            if (name.empty()) continue;
+            StyleRecord rec;
+            rec.parent = child->get(n.style_parent);
+            if (const XmlElement* props = child->find(n.style_text_props)) {
+                rec.fw = props->get(n.fo_font_weight);
+                rec.fs = props->get(n.fo_font_style);
+            }
+            auto [it, fresh] = table_.insert_or_assign(name, std::move(rec));
+            if (fresh) order_.push_back(&it->first);
+        }
+    }
+
+    TextStyleMap resolve_all() {
+        for (const std::string* name : order_) resolve(*name, 0);
+        return std::move(result_);
+    }
+
+private:
+    std::pair<bool, bool> resolve(const std::string& name, int depth) {
+        if (auto hit = result_.find(name); hit != result_.end()) return hit->second;
+        auto rec_it = table_.find(name);
+        if (depth > STYLE_DEPTH_LIMIT || rec_it == table_.end()) return {false, false};
+        const StyleRecord& rec = rec_it->second;
+        std::pair<bool, bool> parent{false, false};
+        if (!rec.parent.empty()) parent = resolve(rec.parent, depth + 1);
+        bool bold = parent.first, italic = parent.second;
+        if (rec.fw == "bold") bold = true;
+        else if (rec.fw == "normal" || rec.fw == "100" || rec.fw == "200" || rec.fw == "300" || rec.fw == "400")
+            bold = false;
+        if (rec.fs == "italic" || rec.fs == "oblique") italic = true;
+        else if (rec.fs == "normal") italic = false;
+        return result_[name] = {bold, italic};
+    }
+
+    std::map<std::string, StyleRecord> table_;
+    std::vector<const std::string*> order_;  // first-recorded order; std::map keys stay put
+    TextStyleMap result_;
+};
+
+}  // namespace
+
+TextStyleMap collect_text_styles(const XmlElement& root) {
+    const OdtNames& n = odt_names();
+    StyleResolver resolver;
+    resolver.scan(root.find(n.office_automatic_styles));
+    resolver.scan(root.find(n.office_styles));
+    return resolver.resolve_all();
+}
+
+std::set<std::string> collect_pagebreak_styles(const XmlElement& root) {
+    const OdtNames& n = odt_names();
+    std::set<std::string> out;
+    for (const XmlElement* container : {root.find(n.office_automatic_styles), root.find(n.office_styles)}) {
+        if (!container) continue;
+        for (const auto& child : container->children) {
+            if (child->tag != n.style_style) continue;
+            const XmlElement* props = child->find(n.style_para_props);
+            // A nameless style cannot be referred to by a paragraph that means it.
+            std::string name = child->get(n.style_name);
+            if (props && props->get(n.fo_break_before) == "page" && !name.empty()) out.insert(name);
+        }
+    }
+    return out;
+}

@@ -1,0 +1,253 @@
+#include "formats/odt.h"
+#include "formats/odt_names.h"
+#include "formats/zip.h"
+#include "platform/fs.h"
+#include "platform/utf8.h"
+
+#include <sys/stat.h>
+
+#include <ctime>
+#include <exception>
+#include <mutex>
+
+namespace {
+
+const std::string XML_DECLARATION = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+const std::string ODT_MIMETYPE = "application/vnd.oasis.opendocument.text";
+
+std::string to_string(std::string_view v) { return std::string(v); }
+
+struct AutoStyle {
+    const char* name;
+    const char* family;
+    bool page_break;
+    const char* weight;
+    const char* style;
+};
+
+const AutoStyle TEXT_STYLES[] = {
+    {"T_Bold", "text", false, "bold", "normal"},
+    {"T_Italic", "text", false, "normal", "italic"},
+    {"T_BoldItalic", "text", false, "bold", "italic"},
+};
+const AutoStyle PAGE_BREAK_STYLE = {"P_PageBreak", "paragraph", true, nullptr, nullptr};
+
+void append_style(XmlElement& container, const AutoStyle& s) {
+    const OdtNames& n = odt_names();
+    XmlElement& el = container.append(n.style_style);
+    el.set(n.style_name, s.name);
+    el.set(n.style_family, s.family);
+    if (s.page_break) {
+        el.set(n.style_parent, "Standard");
+        el.append(n.style_para_props).set(n.fo_break_before, "page");
+    } else {
+        XmlElement& props = el.append(n.style_text_props);
+        props.set(n.fo_font_weight, s.weight);
+        props.set(n.fo_font_style, s.style);
+    }
+}
+
+void declare_styles(XmlElement& root, bool formatting, bool page_breaks) {
+    const OdtNames& n = odt_names();
+    XmlElement* autos = root.find(n.office_automatic_styles);
+    if (!autos) {
+        size_t at = root.children.size();
+        for (size_t i = 0; i < root.children.size(); ++i)
+            if (root.children[i]->tag == n.office_body) {
+                at = i;
+                break;
+            }
+        autos = &root.insert(at, n.office_automatic_styles);
+    }
+    std::set<std::string> existing;
+    for (const auto& child : autos->children)
+        if (child->tag == n.style_style) existing.insert(child->get(n.style_name));
+    if (formatting)
+        for (const AutoStyle& s : TEXT_STYLES)
+            if (!existing.count(s.name)) append_style(*autos, s);
+    if (page_breaks && !existing.count(PAGE_BREAK_STYLE.name)) append_style(*autos, PAGE_BREAK_STYLE);
+}
+
+// Spaces a reader of ODF would collapse or strip, and tabs, go into text:s and
+// text:tab elements; everything else stays character data.
+std::vector<bool> protected_spaces(const Text& line) {
+    std::vector<bool> out(line.size(), false);
+    for (size_t i = 0; i < line.size(); ++i) {
+        if (line[i] != U' ') continue;
+        out[i] = i == 0 || i + 1 == line.size() || line[i - 1] == U' ' || line[i - 1] == U'\t';
+    }
+    return out;
+}
+
+void append_text(XmlElement& container, const Text& line, size_t from, size_t to, const std::vector<bool>& guard) {
+    const OdtNames& n = odt_names();
+    auto sink = [&]() -> std::string& {
+        return container.children.empty() ? container.text : container.children.back()->tail;
+    };
+    size_t i = from;
+    while (i < to) {
+        size_t j = i;
+        while (j < to && line[j] != U'\t' && !guard[j]) ++j;
+        if (j > i) sink() += utf8_encode(line.substr(i, j - i));
+        if (j == to) break;
+        if (line[j] == U'\t') {
+            container.append(n.text_tab);
+            i = j + 1;
+            continue;
+        }
+        size_t k = j;
+        while (k < to && guard[k]) ++k;
+        XmlElement& s = container.append(n.text_s);
+        if (k - j > 1) s.set(n.text_c, std::to_string(k - j));
+        i = k;
+    }
+}
+
+void append_paragraph(XmlElement& body, const Text& line, const SpanList* spans, bool page_break) {
+    const OdtNames& n = odt_names();
+    XmlElement& p = body.append(n.text_p);
+    p.set(n.text_style_name, page_break ? "P_PageBreak" : "Standard");
+    std::vector<bool> guard = protected_spaces(line);
+    if (!spans || spans->empty()) {
+        append_text(p, line, 0, line.size(), guard);
+        return;
+    }
+    size_t col = 0;
+    for (const auto& [seg, flags] : split_by_spans(line, *spans)) {
+        auto style = span_style_name(flags);
+        if (style) {
+            XmlElement& span = p.append(n.text_span);
+            span.set(n.text_style_name, *style);
+            append_text(span, line, col, col + seg.size(), guard);
+        } else {
+            append_text(p, line, col, col + seg.size(), guard);
+        }
+        col += seg.size();
+    }
+}
+
+bool path_exists(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0;
+}
+
+}  // namespace
+
+void register_odf_namespaces() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        for (const auto& [prefix, uri] : ODF_NAMESPACES) xml_register_namespace(to_string(prefix), to_string(uri));
+    });
+}
+
+std::vector<std::pair<Text, FormatFlags>> split_by_spans(const Text& line, const SpanList& fmt_list) {
+    if (line.empty()) return {{Text(), 0}};
+    std::vector<FormatFlags> cols(line.size(), 0);
+    for (const FormatSpan& s : fmt_list) {
+        long long end = std::min<long long>(s.end, (long long)line.size());
+        for (long long c = std::max(0, s.start); c < end; ++c) cols[size_t(c)] |= s.flags;
+    }
+    std::vector<std::pair<Text, FormatFlags>> out;
+    size_t i = 0;
+    while (i < line.size()) {
+        size_t j = i + 1;
+        while (j < line.size() && cols[j] == cols[i]) ++j;
+        out.emplace_back(line.substr(i, j - i), cols[i]);
+        i = j;
+    }
+    return out;
+}
+
+std::optional<std::string> span_style_name(FormatFlags fmt) {
+    if (fmt == (FMT_BOLD | FMT_ITALIC)) return "T_BoldItalic";
+    if (fmt == FMT_BOLD) return "T_Bold";
+    if (fmt == FMT_ITALIC) return "T_Italic";
+    return std::nullopt;
+}
+
+std::string make_meta_xml() {
+    std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    gmtime_r(&now, &tm);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%S", &tm);
+    std::string office, meta, dc;
+    for (const auto& [prefix, uri] : ODF_NAMESPACES) {
+        if (prefix == "office") office = uri;
+        if (prefix == "meta") meta = uri;
+        if (prefix == "dc") dc = uri;
+    }
+    return XML_DECLARATION + "\n<office:document-meta\n  xmlns:office=\"" + office + "\"\n  xmlns:meta=\"" + meta +
+           "\"\n  xmlns:dc=\"" + dc + "\"\n  office:version=\"1.3\">\n  <office:meta>\n    <meta:creation-date>" +
+           stamp + "</meta:creation-date>\n    <dc:date>" + stamp + "</dc:date>\n    <meta:generator>inkwren_" +
+           to_string(APP_VERSION) + "/1.0</meta:generator>\n  </office:meta>\n</office:document-meta>";
+}
+
+std::string build_odt_package(const std::vector<Text>& lines, const std::optional<std::string>& source_path,
+                              const std::vector<SpanList>* fmt_lines, const std::set<int>* pagebreak_lines) {
+    register_odf_namespaces();
+    const OdtNames& n = odt_names();
+
+    // The source is read once; a failure to open it only matters when its
+    // members are to be copied, further down.
+    bool has_source = source_path && !source_path->empty() && path_exists(*source_path);
+    std::optional<ZipReader> source;
+    std::exception_ptr source_error;
+    std::string content_xml;
+    if (has_source) {
+        try {
+            source.emplace(read_regular_file(*source_path));
+            content_xml = source->read("content.xml");
+        } catch (const std::exception&) {
+            if (!source) source_error = std::current_exception();
+            content_xml.clear();
+        }
+    }
+
+    std::unique_ptr<XmlElement> root = xml_parse(content_xml.empty() ? CONTENT_TEMPLATE : std::string_view(content_xml));
+    content_xml = std::string();
+    XmlElement* body = root->find_path({n.office_body, n.office_text});
+    if (!body) {
+        root = xml_parse(CONTENT_TEMPLATE);
+        body = root->find_path({n.office_body, n.office_text});
+    }
+    body->children.clear();
+
+    bool formatting = false;
+    if (fmt_lines)
+        for (const SpanList& s : *fmt_lines)
+            if (!s.empty()) {
+                formatting = true;
+                break;
+            }
+    bool page_breaks = pagebreak_lines && !pagebreak_lines->empty();
+    if (formatting || page_breaks) declare_styles(*root, formatting, page_breaks);
+
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const SpanList* spans = fmt_lines && i < fmt_lines->size() ? &(*fmt_lines)[i] : nullptr;
+        bool pb = pagebreak_lines && pagebreak_lines->count(int(i));
+        append_paragraph(*body, lines[i], spans, pb);
+    }
+    std::string content = XML_DECLARATION + "\n" + xml_serialize(*root);
+    root.reset();
+
+    ZipWriter zip;
+    zip.add_stored("mimetype", ODT_MIMETYPE);
+    if (has_source) {
+        if (!source) std::rethrow_exception(source_error);
+        for (const ZipEntry& e : source->entries())
+            if (e.name != "mimetype" && e.name != "content.xml" && e.name != "meta.xml") zip.add_copy(*source, e);
+    } else {
+        zip.add_deflated("styles.xml", STYLES_TEMPLATE);
+        zip.add_deflated("META-INF/manifest.xml", MANIFEST_TEMPLATE);
+    }
+    zip.add_deflated("content.xml", content);
+    zip.add_deflated("meta.xml", make_meta_xml());
+    return zip.finish();
+}
+
+void write_odt(const std::vector<Text>& lines, const std::string& dest_path,
+               const std::optional<std::string>& source_path, const std::vector<SpanList>* fmt_lines,
+               const std::set<int>* pagebreak_lines) {
+    atomic_write_file(dest_path, build_odt_package(lines, source_path, fmt_lines, pagebreak_lines));
+}

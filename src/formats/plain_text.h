@@ -1,0 +1,14 @@
+// Plain UTF-8 text documents (.txt, .md, .fountain): raw source, no formatting.
+#pragma once
+
+#include "core/types.h"
+
+#include <string>
+#include <vector>
+
+// Reads a whole file: invalid UTF-8 becomes U+FFFD, every line end (LF, CR,
+// CRLF, VT, FF, FS, GS, RS, NEL, LS, PS) splits a line. Raises FsError.
+DocumentContent read_plain_text(const std::string& path);
+
+// Writes lines joined by LF, no final LF, atomically. Raises FsError.
+void write_plain_text(const std::vector<Text>& lines, const std::string& dest_path);

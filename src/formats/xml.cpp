@@ -1,0 +1,316 @@
+#include "formats/xml.h"
+
+#include <expat.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <map>
+#include <unordered_map>
+
+namespace {
+
+constexpr char NS_SEP = '\x01';  // never part of a UTF-8 name
+const std::string XML_NS = "http://www.w3.org/XML/1998/namespace";
+
+std::string expat_name(const char* name) {
+    const char* sep = std::strchr(name, NS_SEP);
+    if (!sep) return name;
+    std::string out;
+    out.reserve(std::strlen(name) + 1);
+    out += '{';
+    out.append(name, sep);
+    out += '}';
+    out += sep + 1;
+    return out;
+}
+
+struct Builder {
+    XML_Parser parser = nullptr;
+    std::unique_ptr<XmlElement> root;
+    std::vector<XmlElement*> stack;
+    std::vector<std::pair<std::string, std::string>> hints;
+    std::string own_error;
+
+    void fail(const std::string& msg) {
+        if (own_error.empty()) own_error = msg;
+        XML_StopParser(parser, XML_FALSE);
+    }
+};
+
+void on_start(void* ud, const XML_Char* name, const XML_Char** atts) {
+    auto* b = static_cast<Builder*>(ud);
+    if (b->stack.size() >= size_t(XML_MAX_DEPTH)) {
+        b->fail("XML nested too deeply");
+        return;
+    }
+    XmlElement* el;
+    if (b->stack.empty()) {
+        b->root = std::make_unique<XmlElement>(expat_name(name));
+        el = b->root.get();
+    } else {
+        el = &b->stack.back()->append(expat_name(name));
+    }
+    for (const XML_Char** a = atts; *a; a += 2) el->attrs.emplace_back(expat_name(a[0]), a[1]);
+    b->stack.push_back(el);
+}
+
+void on_end(void* ud, const XML_Char*) {
+    static_cast<Builder*>(ud)->stack.pop_back();
+}
+
+void on_chars(void* ud, const XML_Char* s, int len) {
+    auto* b = static_cast<Builder*>(ud);
+    if (b->stack.empty()) return;  // white space around the root
+    XmlElement* top = b->stack.back();
+    std::string& dest = top->children.empty() ? top->text : top->children.back()->tail;
+    dest.append(s, size_t(len));
+}
+
+void on_ns(void* ud, const XML_Char* prefix, const XML_Char* uri) {
+    if (prefix && uri) static_cast<Builder*>(ud)->hints.emplace_back(prefix, uri);
+}
+
+std::map<std::string, std::string>& registered() {  // uri -> prefix
+    static std::map<std::string, std::string> table;
+    return table;
+}
+
+// Writes text with markup characters escaped and XML-forbidden characters
+// replaced by U+FFFD.
+void escape(std::string& out, std::string_view s, bool attribute) {
+    size_t start = 0;
+    auto flush = [&](size_t i) { out.append(s.substr(start, i - start)); };
+    for (size_t i = 0; i < s.size(); ++i) {
+        unsigned char c = static_cast<unsigned char>(s[i]);
+        const char* rep = nullptr;
+        size_t skip = 1;
+        if (c == '&') rep = "&amp;";
+        else if (c == '<') rep = "&lt;";
+        else if (c == '>') rep = "&gt;";
+        else if (c == '\r') rep = "&#13;";
+        else if (attribute && c == '"') rep = "&quot;";
+        else if (attribute && c == '\n') rep = "&#10;";
+        else if (attribute && c == '\t') rep = "&#9;";
+        else if (c < 0x20 && c != '\t' && c != '\n') rep = "\xEF\xBF\xBD";
+        else if (c == 0xEF && i + 2 < s.size() && static_cast<unsigned char>(s[i + 1]) == 0xBF &&
+                 (static_cast<unsigned char>(s[i + 2]) & 0xFE) == 0xBE) {
+            rep = "\xEF\xBF\xBD";  // U+FFFE, U+FFFF
+            skip = 3;
+        }
+        if (!rep) continue;
+        flush(i);
+        out += rep;
+        start = i + skip;
+        i += skip - 1;
+    }
+    flush(s.size());
+}
+
+struct Serializer {
+    std::unordered_map<std::string, std::string> prefix_of;  // uri -> prefix
+    std::vector<std::pair<std::string, std::string>> decls;  // in order of first use
+    std::map<std::string, std::string> taken;                // prefix -> uri
+    const std::vector<std::pair<std::string, std::string>>* hints = nullptr;
+    int generated = 0;
+    std::string out;
+
+    bool free_prefix(const std::string& p, const std::string& uri) const {
+        auto it = taken.find(p);
+        if (it != taken.end()) return it->second == uri;
+        for (const auto& [u, rp] : registered())
+            if (rp == p && u != uri) return false;
+        return p != "xml" && p != "xmlns";
+    }
+
+    const std::string& prefix(const std::string& uri) {
+        auto it = prefix_of.find(uri);
+        if (it != prefix_of.end()) return it->second;
+        std::string p;
+        if (uri == XML_NS) {
+            p = "xml";
+        } else {
+            auto reg = registered().find(uri);
+            if (reg != registered().end()) p = reg->second;
+            if (p.empty())
+                for (const auto& [hp, hu] : *hints)
+                    if (hu == uri && free_prefix(hp, uri)) {
+                        p = hp;
+                        break;
+                    }
+            while (p.empty() || !free_prefix(p, uri)) p = "ns" + std::to_string(generated++);
+            decls.emplace_back(p, uri);
+        }
+        taken[p] = uri;
+        return prefix_of.emplace(uri, p).first->second;
+    }
+
+    void collect(const XmlElement& el) {
+        qname_prefix(el.tag);
+        for (const auto& a : el.attrs) qname_prefix(a.first);
+        for (const auto& c : el.children) collect(*c);
+    }
+
+    void qname_prefix(const std::string& name) {
+        if (!name.empty() && name[0] == '{') prefix(name.substr(1, name.find('}') - 1));
+    }
+
+    void qname(const std::string& name) {
+        if (name.empty() || name[0] != '{') {
+            out += name;
+            return;
+        }
+        size_t close = name.find('}');
+        out += prefix_of.at(name.substr(1, close - 1));
+        out += ':';
+        out.append(name, close + 1);
+    }
+
+    void write(const XmlElement& el, bool is_root) {
+        out += '<';
+        qname(el.tag);
+        if (is_root)
+            for (const auto& [p, uri] : decls) {
+                out += " xmlns:" + p + "=\"";
+                escape(out, uri, true);
+                out += '"';
+            }
+        for (const auto& [name, value] : el.attrs) {
+            out += ' ';
+            qname(name);
+            out += "=\"";
+            escape(out, value, true);
+            out += '"';
+        }
+        if (el.text.empty() && el.children.empty()) {
+            out += "/>";
+        } else {
+            out += '>';
+            escape(out, el.text, false);
+            for (const auto& c : el.children) write(*c, false);
+            out += "</";
+            qname(el.tag);
+            out += '>';
+        }
+        escape(out, el.tail, false);
+    }
+};
+
+}  // namespace
+
+std::string_view xml_local_name(std::string_view tag) {
+    size_t close = tag.rfind('}');
+    return close == std::string_view::npos ? tag : tag.substr(close + 1);
+}
+
+std::string xml_tag(std::string_view uri, std::string_view local) {
+    std::string t;
+    t.reserve(uri.size() + local.size() + 2);
+    t += '{';
+    t += uri;
+    t += '}';
+    t += local;
+    return t;
+}
+
+const std::string* XmlElement::attr(std::string_view name) const {
+    for (const auto& a : attrs)
+        if (a.first == name) return &a.second;
+    return nullptr;
+}
+
+std::string XmlElement::get(std::string_view name, std::string_view fallback) const {
+    const std::string* v = attr(name);
+    return v ? *v : std::string(fallback);
+}
+
+void XmlElement::set(std::string_view name, std::string_view value) {
+    for (auto& a : attrs)
+        if (a.first == name) {
+            a.second = value;
+            return;
+        }
+    attrs.emplace_back(std::string(name), std::string(value));
+}
+
+XmlElement* XmlElement::find(std::string_view child_tag) const {
+    for (const auto& c : children)
+        if (c->tag == child_tag) return c.get();
+    return nullptr;
+}
+
+XmlElement* XmlElement::find_path(std::initializer_list<std::string_view> path) const {
+    const XmlElement* el = this;
+    for (std::string_view step : path) {
+        el = el->find(step);
+        if (!el) return nullptr;
+    }
+    return const_cast<XmlElement*>(el);
+}
+
+std::vector<XmlElement*> XmlElement::find_all(std::string_view child_tag) const {
+    std::vector<XmlElement*> out;
+    for (const auto& c : children)
+        if (c->tag == child_tag) out.push_back(c.get());
+    return out;
+}
+
+XmlElement& XmlElement::append(std::string child_tag) {
+    children.push_back(std::make_unique<XmlElement>(std::move(child_tag)));
+    return *children.back();
+}
+
+XmlElement& XmlElement::insert(size_t index, std::string child_tag) {
+    index = std::min(index, children.size());
+    auto it = children.insert(children.begin() + long(index), std::make_unique<XmlElement>(std::move(child_tag)));
+    return **it;
+}
+
+void XmlElement::remove(const XmlElement* child) {
+    auto it = std::find_if(children.begin(), children.end(), [&](const auto& c) { return c.get() == child; });
+    if (it != children.end()) children.erase(it);
+}
+
+std::unique_ptr<XmlElement> xml_parse(std::string_view data) {
+    Builder b;
+    std::unique_ptr<XML_ParserStruct, void (*)(XML_Parser)> parser(XML_ParserCreateNS("UTF-8", NS_SEP),
+                                                                   XML_ParserFree);
+    if (!parser) throw XmlError("cannot create the XML parser");
+    b.parser = parser.get();
+    XML_SetUserData(b.parser, &b);
+    XML_SetElementHandler(b.parser, on_start, on_end);
+    XML_SetCharacterDataHandler(b.parser, on_chars);
+    XML_SetStartNamespaceDeclHandler(b.parser, on_ns);
+
+    size_t pos = 0;
+    do {
+        size_t n = std::min<size_t>(data.size() - pos, INT_MAX / 2);
+        bool last = pos + n == data.size();
+        if (XML_Parse(b.parser, data.data() + pos, int(n), last) != XML_STATUS_OK) {
+            std::string msg = b.own_error.empty() ? XML_ErrorString(XML_GetErrorCode(b.parser)) : b.own_error;
+            throw XmlError(msg + ": line " + std::to_string(XML_GetCurrentLineNumber(b.parser)) + ", column " +
+                           std::to_string(XML_GetCurrentColumnNumber(b.parser)));
+        }
+        pos += n;
+    } while (pos < data.size());
+    if (!b.root) throw XmlError("no element found: line 1, column 0");
+    b.root->ns_hints = std::move(b.hints);
+    return std::move(b.root);
+}
+
+void xml_register_namespace(const std::string& prefix, const std::string& uri) {
+    auto& table = registered();
+    for (auto it = table.begin(); it != table.end();) {
+        if (it->second == prefix) it = table.erase(it);
+        else ++it;
+    }
+    table[uri] = prefix;
+}
+
+std::string xml_serialize(const XmlElement& root) {
+    Serializer s;
+    s.hints = &root.ns_hints;
+    s.collect(root);
+    s.write(root, true);
+    return std::move(s.out);
+}

@@ -1,0 +1,63 @@
+// A small XML element tree on expat: names are "{uri}local" (or "local"
+// without a namespace), attributes keep document order, text and tail are
+// kept exactly as parsed. Comments and processing instructions are dropped.
+// All strings are UTF-8.
+#pragma once
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+struct XmlError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// Deeper nesting than this is refused while parsing; it also bounds every
+// recursive walk over a parsed tree.
+constexpr int XML_MAX_DEPTH = 256;
+
+struct XmlElement {
+    explicit XmlElement(std::string tag_) : tag(std::move(tag_)) {}
+
+    std::string tag;
+    std::vector<std::pair<std::string, std::string>> attrs;
+    std::string text;
+    std::string tail;
+    std::vector<std::unique_ptr<XmlElement>> children;
+    // Prefixes the source declared, as hints for namespaces nobody registered (root only).
+    std::vector<std::pair<std::string, std::string>> ns_hints;
+
+    // Attribute value, or fallback when absent.
+    std::string get(std::string_view name, std::string_view fallback = {}) const;
+    const std::string* attr(std::string_view name) const;
+    void set(std::string_view name, std::string_view value);
+
+    // First direct child with this tag, or null.
+    XmlElement* find(std::string_view child_tag) const;
+    // First element down a path of child tags, or null.
+    XmlElement* find_path(std::initializer_list<std::string_view> path) const;
+    std::vector<XmlElement*> find_all(std::string_view child_tag) const;
+
+    XmlElement& append(std::string child_tag);
+    XmlElement& insert(size_t index, std::string child_tag);
+    // Removes a direct child (its tail goes with it).
+    void remove(const XmlElement* child);
+};
+
+// The part of a tag after its namespace.
+std::string_view xml_local_name(std::string_view tag);
+// "{uri}local".
+std::string xml_tag(std::string_view uri, std::string_view local);
+
+// Parses a whole document. Raises XmlError with expat's message and position.
+std::unique_ptr<XmlElement> xml_parse(std::string_view data);
+
+// Prefix to use for a namespace URI when serialising (process-wide).
+void xml_register_namespace(const std::string& prefix, const std::string& uri);
+
+// Serialises without an XML declaration. Characters XML 1.0 forbids are
+// written as U+FFFD so that the output always parses again.
+std::string xml_serialize(const XmlElement& root);

@@ -1,0 +1,309 @@
+#include "formats/zip.h"
+
+#include <zlib.h>
+
+#include <ctime>
+
+namespace {
+
+constexpr uint32_t SIG_LOCAL = 0x04034b50;
+constexpr uint32_t SIG_CENTRAL = 0x02014b50;
+constexpr uint32_t SIG_END = 0x06054b50;
+constexpr uint32_t SIG_ZIP64_LOCATOR = 0x07064b50;
+constexpr size_t LOCAL_SIZE = 30;
+constexpr size_t CENTRAL_SIZE = 46;
+constexpr size_t END_SIZE = 22;
+constexpr uint16_t FLAG_ENCRYPTED = 0x0001;
+constexpr uint16_t FLAG_DATA_DESCRIPTOR = 0x0008;
+constexpr uint16_t MADE_BY_UNIX_20 = (3 << 8) | 20;
+
+uint16_t get16(std::string_view d, size_t at) {
+    return uint16_t(uint8_t(d[at]) | (uint8_t(d[at + 1]) << 8));
+}
+
+uint32_t get32(std::string_view d, size_t at) {
+    return uint32_t(get16(d, at)) | (uint32_t(get16(d, at + 2)) << 16);
+}
+
+void put16(std::string& out, uint16_t v) {
+    out.push_back(char(v & 0xff));
+    out.push_back(char(v >> 8));
+}
+
+void put32(std::string& out, uint32_t v) {
+    put16(out, uint16_t(v & 0xffff));
+    put16(out, uint16_t(v >> 16));
+}
+
+uint32_t crc_of(std::string_view data) {
+    uLong crc = crc32(0, Z_NULL, 0);
+    // zlib takes uInt lengths: feed large buffers in pieces.
+    size_t pos = 0;
+    while (pos < data.size()) {
+        size_t n = std::min<size_t>(data.size() - pos, 1u << 30);
+        crc = crc32(crc, reinterpret_cast<const Bytef*>(data.data() + pos), uInt(n));
+        pos += n;
+    }
+    return uint32_t(crc);
+}
+
+[[noreturn]] void damaged(const std::string& what) {
+    throw ZipError("damaged zip archive: " + what);
+}
+
+std::string inflate_raw(std::string_view in, uint64_t expected, const std::string& name) {
+    std::string out;
+    out.resize(expected);
+    z_stream zs{};
+    if (inflateInit2(&zs, -MAX_WBITS) != Z_OK) throw ZipError("cannot start decompression");
+    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.data()));
+    zs.avail_in = uInt(std::min<size_t>(in.size(), UINT32_MAX));
+    zs.next_out = reinterpret_cast<Bytef*>(out.data());
+    zs.avail_out = uInt(expected);
+    // One spare byte of output: producing it means the member is larger than declared.
+    char spare = 0;
+    bool used_spare = false;
+    int rc = Z_OK;
+    for (;;) {
+        rc = inflate(&zs, Z_NO_FLUSH);
+        if (rc == Z_STREAM_END) break;
+        if (rc != Z_OK && rc != Z_BUF_ERROR) break;
+        if (zs.avail_out == 0 && !used_spare) {
+            zs.next_out = reinterpret_cast<Bytef*>(&spare);
+            zs.avail_out = 1;
+            used_spare = true;
+            continue;
+        }
+        if (rc == Z_BUF_ERROR || zs.avail_out == 0) break;
+    }
+    uint64_t produced = zs.total_out;
+    inflateEnd(&zs);
+    if (produced > expected) throw ZipError("member " + name + " inflates beyond its declared size");
+    if (rc != Z_STREAM_END) throw ZipError("damaged data in member " + name);
+    if (produced != expected) throw ZipError("member " + name + " is shorter than its declared size");
+    return out;
+}
+
+std::string deflate_raw(std::string_view in) {
+    z_stream zs{};
+    if (deflateInit2(&zs, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        throw ZipError("cannot start compression");
+    std::string out;
+    out.resize(deflateBound(&zs, uLong(in.size())));
+    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.data()));
+    zs.avail_in = uInt(in.size());
+    zs.next_out = reinterpret_cast<Bytef*>(out.data());
+    zs.avail_out = uInt(out.size());
+    int rc = deflate(&zs, Z_FINISH);
+    size_t n = zs.total_out;
+    deflateEnd(&zs);
+    if (rc != Z_STREAM_END) throw ZipError("compression failed");
+    out.resize(n);
+    return out;
+}
+
+}  // namespace
+
+void zip_dos_time_now(uint16_t& dos_time, uint16_t& dos_date) {
+    std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&now, &tm);
+    int year = std::max(tm.tm_year + 1900, 1980);
+    dos_date = uint16_t(((year - 1980) << 9) | ((tm.tm_mon + 1) << 5) | tm.tm_mday);
+    dos_time = uint16_t((tm.tm_hour << 11) | (tm.tm_min << 5) | (tm.tm_sec / 2));
+}
+
+// ---------------------------------------------------------------- reader
+
+ZipReader::ZipReader(std::string data) : data_(std::move(data)) {
+    std::string_view d = data_;
+    if (d.size() < END_SIZE) throw ZipError("not a zip archive");
+    // The end record sits in the last 64 KiB + 22 bytes; take the last one
+    // whose comment reaches exactly to the end of the file.
+    size_t lowest = d.size() > END_SIZE + 0xffff ? d.size() - END_SIZE - 0xffff : 0;
+    size_t end_at = std::string_view::npos;
+    for (size_t at = d.size() - END_SIZE + 1; at-- > lowest;) {
+        if (get32(d, at) == SIG_END && at + END_SIZE + get16(d, at + 20) == d.size()) {
+            end_at = at;
+            break;
+        }
+    }
+    if (end_at == std::string_view::npos) throw ZipError("not a zip archive");
+    if (end_at >= 20 && get32(d, end_at - 20) == SIG_ZIP64_LOCATOR)
+        throw ZipError("zip64 archives are not supported");
+    uint16_t disk = get16(d, end_at + 4), cd_disk = get16(d, end_at + 6);
+    uint16_t count_disk = get16(d, end_at + 8), count = get16(d, end_at + 10);
+    uint32_t cd_size = get32(d, end_at + 12), cd_offset = get32(d, end_at + 16);
+    if (count == 0xffff || cd_size == 0xffffffff || cd_offset == 0xffffffff)
+        throw ZipError("zip64 archives are not supported");
+    if (disk != 0 || cd_disk != 0 || count_disk != count) throw ZipError("multi-part zip archives are not supported");
+    if (count > ZIP_MAX_MEMBERS) throw ZipError("too many members in the zip archive");
+    if (uint64_t(cd_offset) + cd_size > end_at) damaged("central directory out of bounds");
+
+    size_t at = cd_offset;
+    const size_t cd_end = size_t(cd_offset) + cd_size;
+    entries_.reserve(count);
+    for (uint16_t i = 0; i < count; ++i) {
+        if (at + CENTRAL_SIZE > cd_end || get32(d, at) != SIG_CENTRAL) damaged("bad central directory record");
+        ZipEntry e;
+        e.version_made_by = get16(d, at + 4);
+        e.version_needed = get16(d, at + 6);
+        e.flags = get16(d, at + 8);
+        e.method = get16(d, at + 10);
+        e.mod_time = get16(d, at + 12);
+        e.mod_date = get16(d, at + 14);
+        e.crc32 = get32(d, at + 16);
+        uint32_t csize = get32(d, at + 20), usize = get32(d, at + 24);
+        size_t name_len = get16(d, at + 28), extra_len = get16(d, at + 30), comment_len = get16(d, at + 32);
+        e.internal_attr = get16(d, at + 36);
+        e.external_attr = get32(d, at + 38);
+        uint32_t offset = get32(d, at + 42);
+        size_t var = at + CENTRAL_SIZE;
+        if (var + name_len + extra_len + comment_len > cd_end) damaged("bad central directory record");
+        e.name.assign(d.substr(var, name_len));
+        e.extra.assign(d.substr(var + name_len, extra_len));
+        e.comment.assign(d.substr(var + name_len + extra_len, comment_len));
+        at = var + name_len + extra_len + comment_len;
+        if (csize == 0xffffffff || usize == 0xffffffff || offset == 0xffffffff)
+            throw ZipError("zip64 member not supported: " + e.name);
+        e.compressed_size = csize;
+        e.uncompressed_size = usize;
+        e.local_offset = offset;
+
+        if (uint64_t(offset) + LOCAL_SIZE > cd_offset || get32(d, offset) != SIG_LOCAL)
+            damaged("bad local header of " + e.name);
+        size_t lname = get16(d, offset + 26), lextra = get16(d, offset + 28);
+        e.data_offset = uint64_t(offset) + LOCAL_SIZE + lname + lextra;
+        if (e.data_offset + e.compressed_size > cd_offset) damaged("data of " + e.name + " out of bounds");
+        e.local_extra.assign(d.substr(offset + LOCAL_SIZE + lname, lextra));
+        entries_.push_back(std::move(e));
+    }
+}
+
+const ZipEntry* ZipReader::find(std::string_view name) const {
+    for (const ZipEntry& e : entries_)
+        if (e.name == name) return &e;
+    return nullptr;
+}
+
+std::string_view ZipReader::raw_data(const ZipEntry& entry) const {
+    return std::string_view(data_).substr(entry.data_offset, entry.compressed_size);
+}
+
+std::string ZipReader::read(std::string_view name) const {
+    const ZipEntry* e = find(name);
+    if (!e) throw ZipError("no member named " + std::string(name) + " in the archive");
+    return read(*e);
+}
+
+std::string ZipReader::read(const ZipEntry& e) const {
+    if (e.flags & FLAG_ENCRYPTED) throw ZipError("encrypted member not supported: " + e.name);
+    if (e.uncompressed_size > ZIP_MAX_MEMBER_SIZE) throw ZipError("member too large: " + e.name);
+    std::string_view raw = raw_data(e);
+    std::string out;
+    if (e.method == 0) {
+        if (e.compressed_size != e.uncompressed_size) damaged("size mismatch in " + e.name);
+        out.assign(raw);
+    } else if (e.method == 8) {
+        out = inflate_raw(raw, e.uncompressed_size, e.name);
+    } else {
+        throw ZipError("unsupported compression method " + std::to_string(e.method) + ": " + e.name);
+    }
+    if (crc_of(out) != e.crc32) damaged("checksum mismatch in " + e.name);
+    return out;
+}
+
+// ---------------------------------------------------------------- writer
+
+void ZipWriter::add_raw(ZipEntry e, std::string_view raw) {
+    if (finished_) throw ZipError("archive already finished");
+    if (entries_.size() >= 0xffff || out_.size() + raw.size() >= 0xffffffffull)
+        throw ZipError("archive too large");
+    e.local_offset = out_.size();
+    e.flags &= uint16_t(~FLAG_DATA_DESCRIPTOR);  // sizes and CRC go into the local header
+    put32(out_, SIG_LOCAL);
+    put16(out_, e.version_needed);
+    put16(out_, e.flags);
+    put16(out_, e.method);
+    put16(out_, e.mod_time);
+    put16(out_, e.mod_date);
+    put32(out_, e.crc32);
+    put32(out_, uint32_t(e.compressed_size));
+    put32(out_, uint32_t(e.uncompressed_size));
+    put16(out_, uint16_t(e.name.size()));
+    put16(out_, uint16_t(e.local_extra.size()));
+    out_ += e.name;
+    out_ += e.local_extra;
+    out_.append(raw);
+    entries_.push_back(std::move(e));
+}
+
+void ZipWriter::add_stored(const std::string& name, std::string_view data) {
+    ZipEntry e;
+    e.name = name;
+    e.version_made_by = MADE_BY_UNIX_20;
+    e.version_needed = 10;
+    e.method = 0;
+    e.crc32 = crc_of(data);
+    e.compressed_size = e.uncompressed_size = data.size();
+    add_raw(std::move(e), data);
+}
+
+void ZipWriter::add_deflated(const std::string& name, std::string_view data) {
+    ZipEntry e;
+    e.name = name;
+    e.version_made_by = MADE_BY_UNIX_20;
+    e.version_needed = 20;
+    e.method = 8;
+    zip_dos_time_now(e.mod_time, e.mod_date);
+    e.external_attr = 0644u << 16;
+    e.crc32 = crc_of(data);
+    std::string packed = deflate_raw(data);
+    e.compressed_size = packed.size();
+    e.uncompressed_size = data.size();
+    add_raw(std::move(e), packed);
+}
+
+void ZipWriter::add_copy(const ZipReader& source, const ZipEntry& entry) {
+    if (entry.flags & FLAG_ENCRYPTED) throw ZipError("encrypted member not supported: " + entry.name);
+    add_raw(entry, source.raw_data(entry));
+}
+
+std::string ZipWriter::finish() {
+    if (finished_) throw ZipError("archive already finished");
+    finished_ = true;
+    size_t cd_offset = out_.size();
+    for (const ZipEntry& e : entries_) {
+        put32(out_, SIG_CENTRAL);
+        put16(out_, e.version_made_by);
+        put16(out_, e.version_needed);
+        put16(out_, e.flags);
+        put16(out_, e.method);
+        put16(out_, e.mod_time);
+        put16(out_, e.mod_date);
+        put32(out_, e.crc32);
+        put32(out_, uint32_t(e.compressed_size));
+        put32(out_, uint32_t(e.uncompressed_size));
+        put16(out_, uint16_t(e.name.size()));
+        put16(out_, uint16_t(e.extra.size()));
+        put16(out_, uint16_t(e.comment.size()));
+        put16(out_, 0);  // disk
+        put16(out_, e.internal_attr);
+        put32(out_, e.external_attr);
+        put32(out_, uint32_t(e.local_offset));
+        out_ += e.name;
+        out_ += e.extra;
+        out_ += e.comment;
+    }
+    size_t cd_size = out_.size() - cd_offset;
+    if (out_.size() >= 0xffffffffull) throw ZipError("archive too large");
+    put32(out_, SIG_END);
+    put16(out_, 0);
+    put16(out_, 0);
+    put16(out_, uint16_t(entries_.size()));
+    put16(out_, uint16_t(entries_.size()));
+    put32(out_, uint32_t(cd_size));
+    put32(out_, uint32_t(cd_offset));
+    put16(out_, 0);  // no archive comment
+    return std::move(out_);
+}

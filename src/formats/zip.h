@@ -1,0 +1,82 @@
+// A small zip container layer on zlib, enough for OpenDocument packages:
+// read the central directory in order, read a member by exact name, build a
+// package in memory, copy members of another package as raw bytes.
+#pragma once
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct ZipError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// Limits that keep a hostile archive from exhausting memory.
+constexpr size_t ZIP_MAX_MEMBERS = 10000;
+constexpr uint64_t ZIP_MAX_MEMBER_SIZE = 256ull << 20;  // inflated bytes of one member
+
+// One central-directory record, with everything a raw copy must keep.
+struct ZipEntry {
+    std::string name;
+    uint16_t version_made_by = 20;
+    uint16_t version_needed = 20;
+    uint16_t flags = 0;
+    uint16_t method = 0;  // 0 stored, 8 deflated
+    uint16_t mod_time = 0;
+    uint16_t mod_date = (0 << 9) | (1 << 5) | 1;  // 1980-01-01
+    uint32_t crc32 = 0;
+    uint64_t compressed_size = 0;
+    uint64_t uncompressed_size = 0;
+    uint16_t internal_attr = 0;
+    uint32_t external_attr = 0;
+    std::string extra;        // central-directory extra field
+    std::string local_extra;  // local-header extra field
+    std::string comment;
+    uint64_t local_offset = 0;  // of the local header (reader side)
+    uint64_t data_offset = 0;   // of the member's data (reader side)
+};
+
+// Reads an archive held in memory. Parsing is bounds-checked; zip64 archives
+// and encrypted members are refused with a ZipError.
+class ZipReader {
+public:
+    explicit ZipReader(std::string data);
+
+    const std::vector<ZipEntry>& entries() const { return entries_; }
+    const ZipEntry* find(std::string_view name) const;
+    bool contains(std::string_view name) const { return find(name) != nullptr; }
+    // The member's inflated bytes, checked against its declared size and CRC.
+    std::string read(std::string_view name) const;
+    std::string read(const ZipEntry& entry) const;
+    // The member's data exactly as stored (compressed, not checked).
+    std::string_view raw_data(const ZipEntry& entry) const;
+
+private:
+    std::string data_;
+    std::vector<ZipEntry> entries_;
+};
+
+// Builds an archive in memory. Members are written in the order added.
+class ZipWriter {
+public:
+    // Stored, dated 1980-01-01, no extra field, no data descriptor.
+    void add_stored(const std::string& name, std::string_view data);
+    // Deflated, dated now (local time).
+    void add_deflated(const std::string& name, std::string_view data);
+    // Copies a member of another archive as raw bytes under its own record
+    // (name, date, method, attributes, extra fields, comment).
+    void add_copy(const ZipReader& source, const ZipEntry& entry);
+    // Writes the central directory and returns the archive's bytes.
+    std::string finish();
+
+private:
+    void add_raw(ZipEntry entry, std::string_view raw);
+    std::string out_;
+    std::vector<ZipEntry> entries_;
+    bool finished_ = false;
+};
+
+// DOS date and time fields of the current local time.
+void zip_dos_time_now(uint16_t& dos_time, uint16_t& dos_date);

@@ -1,0 +1,44 @@
+// A one-line notice in a box in the middle of the screen, closed by any key.
+#include "core/editor.h"
+#include "platform/utf8.h"
+#include "ui/boxes.h"
+
+#include <algorithm>
+
+void Editor::_mid_notice(const Text& msg) {
+    int h = rows(), w = cols();
+    int bw = std::min(static_cast<int>(msg.size()) + 4, w - 4);
+    int top = boxes::box_top(h);
+    int left = boxes::box_left(w, bw);
+    int inner = std::max(0, bw - 2);
+    Text inner_text = msg.substr(0, inner);
+    inner_text.resize(inner, U' ');
+    int room = std::max(0, w - left);
+    Text middle = bw >= 2 ? (U" " + inner_text + U" ").substr(0, room) : Text();
+    Text rule = boxes::rule(bw, room);
+
+    stdscr->attron(color_pair(PAIR_PROMPT));
+    if (stdscr->addstr(top, left, rule) != SCREEN_ERR && stdscr->addstr(top + 1, left, middle) != SCREEN_ERR)
+        stdscr->addstr(top + 2, left, rule);
+    stdscr->attroff(color_pair(PAIR_PROMPT));
+    stdscr->refresh();
+
+    KeyCode key = stdscr->getch();
+    // One key closes the notice, but a key is all of its codes: the rest of an
+    // escape sequence or of a UTF-8 character must not reach the editor.
+    if (key == 27) {
+        _read_escape_seq();
+    } else if (key >= 0x80 && key <= 0xFF) {
+        int more = utf8_sequence_length(static_cast<unsigned char>(key)) - 1;
+        stdscr->nodelay(true);
+        for (int i = 0; i < more; ++i) {
+            KeyCode next = stdscr->getch();
+            if (next == -1) break;
+            if ((next & 0xC0) != 0x80 || next > 0xFF) {
+                _pending_main_ch = next;  // not part of this character: the editor's next key
+                break;
+            }
+        }
+        stdscr->nodelay(false);
+    }
+}

@@ -1,0 +1,68 @@
+// A short question in a box in the middle of the screen (y/n/c confirmations).
+#include "core/editor.h"
+#include "tables/keycodes.h"
+#include "ui/boxes.h"
+
+#include <algorithm>
+
+namespace {
+
+char32_t ascii_lower(char32_t c) { return (c >= U'A' && c <= U'Z') ? c + 32 : c; }
+
+}  // namespace
+
+void Editor::_draw_mid_box(int by, int bx, int bw, const Text& prompt_str, const Text& value, int pos) {
+    int w = cols();
+    int inner = std::max(0, bw - 2);
+    Text shown = prompt_str.substr(0, inner);
+    int room = inner - static_cast<int>(shown.size());
+    Text inner_text = shown + value.substr(0, std::max(0, room));
+    inner_text.resize(inner, U' ');
+    // Too narrow for margins: draw nothing rather than wrap onto other rows.
+    Text middle = bw >= 2 ? U" " + inner_text + U" " : Text();
+    Text rule = boxes::rule(bw, w - bx);
+
+    stdscr->attron(color_pair(PAIR_PROMPT));
+    if (stdscr->addstr(by, bx, rule) != SCREEN_ERR && stdscr->addstr(by + 1, bx, middle) != SCREEN_ERR)
+        stdscr->addstr(by + 2, bx, rule);
+    stdscr->attroff(color_pair(PAIR_PROMPT));
+
+    int x = std::min(bx + 1 + static_cast<int>(shown.size()) + pos, w - 1);
+    stdscr->addstr(by + 1, x, U" ", color_pair(PAIR_PROMPT) | ATTR_REVERSE);
+    stdscr->move(by + 1, x);
+    stdscr->refresh();
+}
+
+std::optional<Text> Editor::_mid_prompt(const Text& prompt_str, std::optional<int> max_chars,
+                                        std::optional<Text> allowed_chars) {
+    int h = rows(), w = cols();
+    int bw = std::min(static_cast<int>(prompt_str.size()) + 6, w - 4);
+    int by = boxes::box_top(h);
+    int bx = boxes::box_left(w, bw);
+    Text allowed;
+    if (allowed_chars) {
+        for (char32_t c : *allowed_chars) allowed.push_back(ascii_lower(c));
+    }
+    Text typed;
+    for (;;) {
+        _draw_mid_box(by, bx, bw, prompt_str, typed, static_cast<int>(typed.size()));
+        KeyCode key = stdscr->getch();
+        if (key == 10 || key == 13) return typed;
+        if (key == 27) {
+            // Take the rest of an arrow key's sequence too, so that it does
+            // not reach the document as typed text.
+            _read_escape_seq();
+            return std::nullopt;
+        }
+        if (key == KEY_BACKSPACE || key == 127 || key == 8) {
+            if (!typed.empty()) typed.pop_back();
+            continue;
+        }
+        if (key < 32 || key > 126) continue;
+        char32_t c = static_cast<char32_t>(key);
+        if (allowed_chars && allowed.find(ascii_lower(c)) == Text::npos) continue;
+        if (max_chars && static_cast<int>(typed.size()) >= *max_chars) continue;
+        typed.push_back(c);
+        if (max_chars && static_cast<int>(typed.size()) >= *max_chars) return typed;
+    }
+}

@@ -1,0 +1,168 @@
+#include "editor_fixture.h"
+#include "tables/keycodes.h"
+
+#include <csignal>
+#include <termios.h>
+
+namespace {
+const std::string NOT_YET = "Not available yet";  // what the help placeholder says
+}
+
+// A lone ESC: the first matching rule of four, then the pass ends.
+TEST_F(EditorTest, LoneEscRules) {
+    struct Case {
+        bool action_mode;
+        KeyCode command_key;
+        bool anchor;
+        KeyCode help_key;
+        bool mode_after;
+        bool anchor_after;
+        bool help_opened;
+    } cases[] = {
+        {true, 27, true, KEY_CTRL_SPACE, false, true, false},   // leaves command mode
+        {false, 27, true, KEY_CTRL_SPACE, true, true, false},   // enters it; the selection survives
+        {false, 27, false, 27, true, false, false},              // command key wins over help key
+        {false, FUNCTION_KEY_CODES[1], true, 27, false, false, false},  // clears the selection
+        {false, FUNCTION_KEY_CODES[1], false, 27, false, false, true},  // opens help
+        {false, FUNCTION_KEY_CODES[1], false, KEY_CTRL_SPACE, false, false, false},  // only empties the message
+    };
+    for (const Case& c : cases) {
+        Editor& e = make();
+        set_lines({"abc"});
+        e.cx = 2;
+        e._action_mode = c.action_mode;
+        e._key_action = c.command_key;
+        e._key_help = c.help_key;
+        if (c.anchor) e._sel_anchor = Pos{0, 0};
+        e.message = T("old");
+        EXPECT_FALSE(e._pass_head(27));
+        EXPECT_EQ(e._action_mode, c.mode_after);
+        EXPECT_EQ(e._sel_anchor.has_value(), c.anchor_after);
+        EXPECT_EQ(msg(), c.help_opened ? NOT_YET : "");
+        EXPECT_EQ(line(0), "abc");
+    }
+}
+
+TEST_F(EditorTest, UnknownEscapeSequenceActsAsLoneEsc) {
+    Editor& e = make();
+    screen.push_keys("[99;99~");
+    EXPECT_FALSE(e._pass_head(27));
+    EXPECT_TRUE(e._action_mode);
+}
+
+TEST_F(EditorTest, DecodedSequenceGoesOnAsItsKey) {
+    Editor& e = make();
+    e.message = T("old");
+    screen.push_keys("[A");
+    EXPECT_EQ(e._pass_head(27), KEY_UP);
+    EXPECT_TRUE(e.message.empty());
+}
+
+TEST_F(EditorTest, ByteZeroIsTheHelpKeyAndLeavesCommandMode) {
+    Editor& e = make();
+    e._action_mode = true;
+    EXPECT_FALSE(e._pass_head(0));
+    EXPECT_FALSE(e._action_mode);
+    EXPECT_EQ(msg(), NOT_YET);
+}
+
+TEST_F(EditorTest, CommandKeyToggles) {
+    Editor& e = make();
+    e._key_action = FUNCTION_KEY_CODES[1];
+    e.message = T("old");
+    EXPECT_FALSE(e._pass_head(FUNCTION_KEY_CODES[1]));
+    EXPECT_TRUE(e._action_mode);
+    EXPECT_TRUE(e.message.empty());
+    e.message = T("kept");
+    EXPECT_FALSE(e._pass_head(FUNCTION_KEY_CODES[1]));
+    EXPECT_FALSE(e._action_mode);
+    EXPECT_EQ(msg(), "kept");
+}
+
+TEST_F(EditorTest, CommandModeTakesOneKey) {
+    Editor& e = make();
+    set_lines({"abc"});
+    // An arrow key (an escape sequence) only ends command mode.
+    e._action_mode = true;
+    screen.push_keys("[C");
+    EXPECT_FALSE(e._pass_head(27));
+    EXPECT_FALSE(e._action_mode);
+    EXPECT_EQ(e.cx, 0);
+    // A key without an entry likewise.
+    e._action_mode = true;
+    EXPECT_FALSE(e._pass_head('z'));
+    EXPECT_FALSE(e._action_mode);
+    EXPECT_EQ(line(0), "abc");
+    // An upper-case letter acts like the lower-case one, with command mode already off.
+    e._action_mode = true;
+    EXPECT_FALSE(e._pass_head('B'));
+    EXPECT_FALSE(e._action_mode);
+    EXPECT_EQ(e._cur_fmt, FMT_BOLD);
+}
+
+TEST_F(EditorTest, OtherKeysReachTheRouting) {
+    Editor& e = make();
+    EXPECT_EQ(e._pass_head('a'), 'a');
+    EXPECT_EQ(e._pass_head(3), 3);
+    EXPECT_EQ(e._pass_head(KEY_CTRL_SPACE + 1), KEY_CTRL_SPACE + 1);
+}
+
+TEST_F(EditorTest, EscThenLetterRunsTheCommand) {
+    Editor& e = make();
+    set_lines({"abc"});
+    screen.push_key(27);
+    screen.push_key(-1);  // the decoder finds nothing after the ESC
+    screen.push_keys("]");
+    run_keys();
+    EXPECT_FALSE(e._action_mode);
+    EXPECT_EQ(e.cx, 3);
+}
+
+TEST_F(EditorTest, HandedBackKeyComesFirst) {
+    Editor& e = make();
+    set_lines({""});
+    e._pending_main_ch = 'x';
+    screen.push_keys("y");
+    run_keys();
+    EXPECT_EQ(line(0), "xy");
+    EXPECT_EQ(e._pending_main_ch, -1);
+}
+
+TEST_F(EditorTest, ResizeToAnySizeKeepsRunning) {
+    Editor& e = make();
+    set_lines({"some text that is long enough to wrap on a narrow screen", "", "# Chapter", "more"});
+    e.pagebreak_lines = {1};
+    e.cy = 3;
+    const std::pair<int, int> sizes[] = {{1, 1}, {1, 80}, {2, 2}, {3, 1}, {24, 80}, {2, 1}, {200, 300}, {1, 1}};
+    for (int bars = 0; bars < 4; ++bars) {
+        e._bar_state = bars;
+        for (auto [rows, cols] : sizes) {
+            screen.set_os_size(rows, cols);
+            Editor::_sigwinch_pending = 1;
+            screen.push_keys("a");
+            EXPECT_NO_THROW(run_keys()) << rows << "x" << cols;
+            EXPECT_EQ(screen.rows(), rows);
+            EXPECT_EQ(screen.cols(), cols);
+            EXPECT_FALSE(Editor::_sigwinch_pending);
+        }
+    }
+    EXPECT_EQ(line(3), std::string(32, 'a') + "more");
+}
+
+TEST_F(EditorTest, PreparationSendsTheCursorShapeAndCatchesResizes) {
+    Editor& e = make();
+    e._cursor_decscusr = 2;
+    e._prepare_terminal();
+    EXPECT_EQ(tty_log(), "\x1b[2 q");
+    EXPECT_FALSE(screen.keypad_on());
+    ASSERT_TRUE(e._old_sigwinch);
+    ASSERT_TRUE(e._old_sigtstp);
+    // SIGTSTP does nothing; SIGWINCH only sets the flag.
+    std::raise(SIGTSTP);
+    std::raise(SIGWINCH);
+    EXPECT_TRUE(Editor::_sigwinch_pending);
+    if (e._old_termios) tcsetattr(0, TCSANOW, &*e._old_termios);
+    sigaction(SIGTSTP, &*e._old_sigtstp, nullptr);
+    sigaction(SIGWINCH, &*e._old_sigwinch, nullptr);
+    Editor::_sigwinch_pending = 0;
+}

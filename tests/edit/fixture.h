@@ -1,0 +1,83 @@
+// An editor on a fake screen with a document built from UTF-8 lines, spans
+// and page breaks, and a temporary HOME so nothing touches the user's files.
+#pragma once
+
+#include "core/editor.h"
+#include "platform/fake_screen.h"
+#include "platform/utf8.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+struct TempHome {
+    TempHome() {
+        char tmpl[] = "/tmp/inkwren-edit-XXXXXX";
+        dir = mkdtemp(tmpl);
+        setenv("HOME", dir.c_str(), 1);
+    }
+    ~TempHome() { std::filesystem::remove_all(dir); }
+    std::string dir;
+};
+
+struct Doc {
+    std::vector<std::string> lines{""};
+    std::vector<SpanList> fmt;  // empty: no spans at all
+    std::set<int> pbl;
+};
+
+class EditTest : public ::testing::Test {
+protected:
+    EditTest() : screen(24, 80), ed(&screen, std::nullopt) {}
+
+    void load(const Doc& d) {
+        ed.lines.clear();
+        for (const auto& l : d.lines) ed.lines.push_back(T(l));
+        ed.fmt_lines = d.fmt.empty() ? std::vector<SpanList>(ed.lines.size()) : d.fmt;
+        ed.pagebreak_lines = d.pbl;
+        ed.cy = ed.cx = 0;
+        ed._invalidate_map();
+    }
+    void load(std::vector<std::string> lines) { load(Doc{std::move(lines), {}, {}}); }
+    void at(int y, int x) {
+        ed.cy = y;
+        ed.cx = x;
+    }
+    std::vector<std::string> text() const {
+        std::vector<std::string> out;
+        for (const auto& l : ed.lines) out.push_back(utf8_encode(l));
+        return out;
+    }
+    std::string msg() const { return utf8_encode(ed.message); }
+    void type(const std::string& s) {
+        for (char32_t c : T(s)) ed.insert_char(c);
+    }
+
+    TempHome home;
+    FakeScreen screen;
+    Editor ed;
+};
+
+// The document invariants every edit keeps.
+inline void expect_invariants(const Editor& ed) {
+    ASSERT_FALSE(ed.lines.empty());
+    ASSERT_EQ(ed.lines.size(), ed.fmt_lines.size());
+    int n = static_cast<int>(ed.lines.size());
+    for (int i = 0; i < n; ++i) {
+        for (const auto& sp : ed.fmt_lines[i]) {
+            EXPECT_TRUE(0 <= sp.start && sp.start < sp.end && sp.end <= static_cast<int>(ed.lines[i].size()))
+                << "line " << i << " span " << sp.start << "-" << sp.end;
+            EXPECT_NE(sp.flags, 0);
+        }
+    }
+    for (int p : ed.pagebreak_lines) EXPECT_TRUE(p >= 0 && p < n) << "page break " << p;
+    for (int h : ed._folded_chapters) {
+        EXPECT_TRUE(h >= 0 && h < n && ed.lines[h].starts_with(U"# ")) << "fold " << h;
+    }
+    ASSERT_TRUE(ed.cy >= 0 && ed.cy < n);
+    EXPECT_TRUE(ed.cx >= 0 && ed.cx <= static_cast<int>(ed.lines[ed.cy].size()));
+}

@@ -1,0 +1,102 @@
+#include "fixture.h"
+#include "navigate/replace.h"
+
+namespace {
+
+constexpr int B = FMT_BOLD, I = FMT_ITALIC;
+
+TEST(Replace, LineRebuildKeepsFormatOfUntouchedCharacters) {
+    struct Case {
+        const char* name;
+        std::string line;
+        SpanList spans;
+        std::string find, repl;
+        std::string want;
+        SpanList want_spans;
+    };
+    const std::vector<Case> cases = {
+        {"cut around a bold occurrence", "abcab", {{0, 5, B}}, "b", "XY", "aXYcaXY", {{0, 1, B}, {3, 5, B}}},
+        {"non-overlapping from the left", "aaa", {}, "aa", "X", "Xa", {}},
+        {"replacement containing the term", "banana", {}, "a", "aa", "baanaanaa", {}},
+        {"empty replacement deletes", "a-b-c", {{0, 5, I}}, "-", "", "abc", {{0, 3, I}}},
+        {"line becoming empty", "--", {{0, 2, B}}, "-", "", "", {}},
+        {"overlaps flattened into OR runs", "abcdef", {{0, 4, B}, {2, 6, I}}, "f", "F", "abcdeF",
+         {{0, 2, B}, {2, 4, B | I}, {4, 5, I}}},
+        {"span past the line end cut", "abc", {{1, 9, B}}, "a", "z", "zbc", {{1, 3, B}}},
+        {"occurrence at a span's edge", "xbbx", {{1, 3, B}}, "x", "yy", "yybbyy", {{2, 4, B}}},
+    };
+    for (const auto& c : cases) {
+        auto [text, spans] = replace_in_line(T(c.line), c.spans, T(c.find), T(c.repl));
+        EXPECT_EQ(utf8_encode(text), c.want) << c.name;
+        EXPECT_EQ(spans, c.want_spans) << c.name;
+    }
+}
+
+TEST(Replace, WholeDocumentInOneUndoStep) {
+    EditorOnFakeScreen f({"banana", "no more", "# a heading", "xa"});
+    SpanList overlapping = {{0, 4, B}, {2, 7, I}};
+    f.ed.fmt_lines[1] = overlapping;
+    f.ed.pagebreak_lines = {2};
+    f.ed._folded_chapters = {2};
+    f.ed.cy = 3;
+    f.ed.cx = 2;
+    auto before = f.ed.lines;
+    auto before_fmt = f.ed.fmt_lines;
+    f.screen.push_keys("a\raa\r");
+    f.ed.do_replace();
+    EXPECT_EQ(f.msg(), "Replaced 6 occurrence(s).");
+    EXPECT_EQ(f.doc(), (std::vector<std::string>{"baanaanaa", "no more", "# aa heaading", "xaa"}));
+    EXPECT_EQ(f.ed.fmt_lines[1], overlapping);  // untouched line keeps its spans as they were
+    EXPECT_EQ(f.ed.pagebreak_lines, std::set<int>{2});
+    EXPECT_EQ(f.ed._folded_chapters, std::set<int>{2});
+    EXPECT_EQ((Pos{f.ed.cy, f.ed.cx}), (Pos{3, 2}));
+    EXPECT_TRUE(f.ed.modified);
+    EXPECT_EQ(f.ed.search_term, Text(U"a"));
+
+    f.ed.do_undo();
+    EXPECT_EQ(f.ed.lines, before);
+    EXPECT_EQ(f.ed.fmt_lines, before_fmt);
+    EXPECT_EQ((Pos{f.ed.cy, f.ed.cx}), (Pos{3, 2}));
+    f.ed.do_redo();
+    EXPECT_EQ(f.doc()[0], "baanaanaa");
+}
+
+TEST(Replace, CursorColumnLimitedToShorterLine) {
+    EditorOnFakeScreen f({"abcabc", "abcabc"});
+    f.ed.cy = 0;
+    f.ed.cx = 6;
+    f.screen.push_keys("b\r\r");
+    f.ed.do_replace();
+    EXPECT_EQ(f.msg(), "Replaced 4 occurrence(s).");
+    EXPECT_EQ((Pos{f.ed.cy, f.ed.cx}), (Pos{0, 4}));
+}
+
+TEST(Replace, PromptOutcomesChangeNothing) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> doc;
+        std::string keys;
+        std::string msg;
+        std::string term_after;
+    };
+    const std::vector<Case> cases = {
+        {"escape at search", {"abc"}, "\x1b", "Replace cancelled.", "old"},
+        {"escape at replacement keeps new term", {"abc"}, "\x7f" "b\r\x1b", "Replace cancelled.", "b"},
+        {"empty term", {"abc"}, "\x7f\r", "Empty search term.", "old"},
+        {"not found", {"abc"}, "\x7f" "Cat\rx\r", "'Cat' not found.", "Cat"},
+        {"empty document", {""}, "\x7fq\rx\r", "'q' not found.", "q"},
+    };
+    for (const auto& c : cases) {
+        EditorOnFakeScreen f(c.doc);
+        f.ed.search_term = U"old";
+        f.screen.push_keys(c.keys);
+        f.ed.do_replace();
+        EXPECT_EQ(f.msg(), c.msg) << c.name;
+        EXPECT_EQ(utf8_encode(f.ed.search_term), c.term_after) << c.name;
+        EXPECT_EQ(f.doc(), c.doc) << c.name;
+        EXPECT_FALSE(f.ed.modified) << c.name;
+        EXPECT_TRUE(f.ed._undo_stack.empty()) << c.name;
+    }
+}
+
+}  // namespace

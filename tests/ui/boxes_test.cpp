@@ -1,0 +1,165 @@
+#include "navigate/fixture.h"
+#include "tables/keycodes.h"
+
+namespace {
+
+const Text EXIT_Q = U"Unsaved changes. Save before exit? [y/n/c]";
+const Text FORMAT_Q = U"Formatting (bold/italic/page breaks) will be lost. Save anyway? [y/n]: ";
+const std::string RULE48 = [] {
+    std::string s;
+    for (int i = 0; i < 48; ++i) s += "─";
+    return s;
+}();
+
+TEST(QuestionBox, CentredOnFullScreen) {
+    EditorOnFakeScreen f;
+    f.screen.push_key('n');
+    EXPECT_EQ(f.ed._mid_prompt(EXIT_Q, 1, U"ync"), Text(U"n"));
+    EXPECT_EQ(f.screen.row_trimmed(9), "");
+    EXPECT_EQ(f.screen.row_trimmed(10), std::string(16, ' ') + RULE48);
+    EXPECT_EQ(f.screen.row(11).substr(16, 48), std::string(" ") + utf8_encode(EXIT_Q) + "     ");
+    EXPECT_EQ(f.screen.row_trimmed(12), std::string(16, ' ') + RULE48);
+    EXPECT_EQ(f.screen.cell(11, 16).attr, color_pair(PAIR_PROMPT));
+    EXPECT_EQ(f.screen.cell(11, 59).attr, color_pair(PAIR_PROMPT) | ATTR_REVERSE);
+    EXPECT_EQ(f.screen.cursor_y(), 11);
+    EXPECT_EQ(f.screen.cursor_x(), 59);
+}
+
+TEST(QuestionBox, NarrowScreenCutsQuestion) {
+    EditorOnFakeScreen f({""}, 24, 40);
+    f.screen.push_key(27);
+    EXPECT_EQ(f.ed._mid_prompt(FORMAT_Q, 1, U"yn"), std::nullopt);
+    EXPECT_EQ(f.screen.row(11).substr(2, 36), std::string(" ") + utf8_encode(FORMAT_Q.substr(0, 34)) + " ");
+    EXPECT_EQ(f.screen.cursor_x(), 37);
+}
+
+struct AnswerCase {
+    const char* name;
+    std::vector<int> keys;
+    std::optional<int> max_chars;
+    std::optional<Text> allowed;
+    std::optional<Text> want;
+    size_t keys_left = 0;
+};
+
+TEST(QuestionBox, Answers) {
+    const std::vector<AnswerCase> cases = {
+        {"capital kept", {'Y'}, 1, U"ync", U"Y"},
+        {"letter not allowed ignored", {'x', 'c'}, 1, U"ync", U"c"},
+        {"enter before a letter is empty text", {13}, 1, U"ync", U""},
+        {"lone escape is none", {27}, 1, U"ync", std::nullopt},
+        // An arrow key closes the box and none of its codes are left over
+        // to be typed into the document.
+        {"arrow key consumed whole", {27, '[', 'A', 'z'}, 1, U"ync", std::nullopt, 1},
+        {"backspace with nothing typed", {127, 'n'}, 1, U"yn", U"n"},
+        {"non-ascii bytes ignored", {0xC3, 0xA9, 'y'}, 1, U"yn", U"y"},
+        {"no limit: enter returns all", {'a', 'b', 'c', 'd', 'e', 'f', 8, 13}, std::nullopt, std::nullopt, U"abcde"},
+        {"limit zero accepts nothing", {'y', 13}, 0, std::nullopt, U""},
+        {"empty allowed accepts nothing", {'y', 27}, 1, U"", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        EditorOnFakeScreen f;
+        for (int k : c.keys) f.screen.push_key(k);
+        EXPECT_EQ(f.ed._mid_prompt(U"Go? [y/n]", c.max_chars, c.allowed), c.want) << c.name;
+        EXPECT_EQ(f.screen.pending_keys(), c.keys_left) << c.name;
+    }
+}
+
+TEST(QuestionBox, LongAnswerShowsOnlyWhatFitsAndCursorFollows) {
+    EditorOnFakeScreen f({""}, 24, 40);
+    f.screen.push_keys("abcdefghij");
+    f.screen.push_key(13);
+    // Question of 40 chars: box 36 wide, no room for the answer.
+    Text q(40, U'q');
+    EXPECT_EQ(f.ed._mid_prompt(q), Text(U"abcdefghij"));
+    EXPECT_EQ(f.screen.row(11).find('a'), std::string::npos);
+    EXPECT_EQ(f.screen.cursor_x(), 39);
+}
+
+TEST(QuestionBox, TinyScreensStillAnswer) {
+    for (auto [h, w] : std::vector<std::pair<int, int>>{{1, 1}, {2, 3}, {1, 80}, {24, 5}, {3, 2}}) {
+        EditorOnFakeScreen f({""}, h, w);
+        f.screen.push_key('y');
+        EXPECT_EQ(f.ed._mid_prompt(EXIT_Q, 1, U"ync"), Text(U"y")) << h << "x" << w;
+    }
+    // Under three rows the box is above the screen; the cursor cell is on row 0.
+    EditorOnFakeScreen f({""}, 2, 80);
+    f.screen.push_key('y');
+    f.ed._mid_prompt(EXIT_Q, 1, U"ync");
+    EXPECT_EQ(f.screen.cursor_y(), 0);
+    EXPECT_EQ(f.screen.cell(0, f.screen.cursor_x()).attr, color_pair(PAIR_PROMPT) | ATTR_REVERSE);
+    EXPECT_EQ(f.screen.row_trimmed(1), "");
+}
+
+TEST(Notice, CentredAndSized) {
+    struct Case {
+        Text msg;
+        int w;
+        int left;
+        int width;
+        std::string middle;
+    };
+    const Text zoom = U"Zoom not available — use Ctrl+0 in foot";
+    const Text pb = U"Page breaks are not supported in plain-text formats (.txt / .md / .fountain)";
+    const std::vector<Case> cases = {
+        {zoom, 80, 18, 43, std::string(" ") + utf8_encode(zoom) + "   "},
+        {pb, 80, 2, 76, std::string(" ") + utf8_encode(pb.substr(0, 74)) + " "},
+        {U"", 80, 38, 4, "    "},
+    };
+    for (const auto& c : cases) {
+        EditorOnFakeScreen f({""}, 24, c.w);
+        f.screen.push_key('x');
+        f.ed._mid_notice(c.msg);
+        std::string rule;
+        for (int i = 0; i < c.width; ++i) rule += "─";
+        EXPECT_EQ(f.screen.row_trimmed(10), std::string(c.left, ' ') + rule) << c.width;
+        EXPECT_EQ(utf8_encode(f.screen.row_text(11).substr(c.left, c.width)), c.middle);
+        EXPECT_EQ(f.screen.row_trimmed(12), std::string(c.left, ' ') + rule);
+        EXPECT_EQ(f.screen.cell(11, c.left).attr, color_pair(PAIR_PROMPT));
+        EXPECT_EQ(f.screen.row_trimmed(13), "");
+        EXPECT_EQ(f.screen.pending_keys(), 0u);
+    }
+}
+
+TEST(Notice, ConsumesExactlyOneWholeKey) {
+    struct Case {
+        const char* name;
+        std::vector<int> keys;
+        size_t left;
+        KeyCode pending;
+    };
+    const std::vector<Case> cases = {
+        {"letter", {'a', 'b'}, 1, -1},
+        {"enter", {13, 'b'}, 1, -1},
+        {"lone escape", {27}, 0, -1},
+        {"arrow key", {27, '[', 'A', 'b'}, 1, -1},
+        {"two-byte character", {0xC3, 0xA9, 'b'}, 1, -1},
+        {"three-byte character", {0xE2, 0x80, 0x94, 'b'}, 1, -1},
+        // A broken character: the key that follows is the editor's, not lost.
+        {"lead byte then letter", {0xC3, 'b', 'c'}, 1, 'b'},
+        {"stray continuation byte", {0xA9, 'b'}, 1, -1},
+    };
+    for (const auto& c : cases) {
+        EditorOnFakeScreen f;
+        for (int k : c.keys) f.screen.push_key(k);
+        f.ed._mid_notice(U"Bold is not supported");
+        EXPECT_EQ(f.screen.pending_keys(), c.left) << c.name;
+        EXPECT_EQ(f.ed._pending_main_ch, c.pending) << c.name;
+        EXPECT_FALSE(f.screen.nodelay_on()) << c.name;
+    }
+}
+
+TEST(Notice, TinyScreensStillWaitForKey) {
+    for (auto [h, w] : std::vector<std::pair<int, int>>{{1, 1}, {2, 80}, {24, 3}, {24, 5}, {3, 6}}) {
+        EditorOnFakeScreen f({""}, h, w);
+        f.screen.push_key('x');
+        f.ed._mid_notice(U"Zoom not available");
+        EXPECT_EQ(f.screen.pending_keys(), 0u) << h << "x" << w;
+    }
+    EditorOnFakeScreen f({""}, 2, 80);
+    f.screen.push_key('x');
+    f.ed._mid_notice(U"Zoom not available");
+    EXPECT_EQ(f.screen.dump(), "\n");
+}
+
+}  // namespace
