@@ -16,3 +16,9 @@ Text rstrip_space(std::u32string_view text) {
     while (end > 0 && is_unicode_space(text[end - 1])) --end;
     return Text(text.substr(0, end));
 }
+
+Text strip_space(std::u32string_view text) {
+    size_t begin = 0;
+    while (begin < text.size() && is_unicode_space(text[begin])) ++begin;
+    return rstrip_space(text.substr(begin));
+}

@@ -17,3 +17,5 @@ int count_words(std::u32string_view text);
 
 // The text without its trailing white space.
 Text rstrip_space(std::u32string_view text);
+// The text without white space at either end.
+Text strip_space(std::u32string_view text);
