@@ -1,5 +1,6 @@
 #include "core/cursor_shape.h"
 #include "editor_fixture.h"
+#include "input/key_bindings.h"
 #include "input/settings.h"
 #include "tables/keycodes.h"
 
@@ -147,4 +148,32 @@ TEST(CursorShape, Codes) {
     EXPECT_EQ(console_cursor_code("underline", false), 18);
     EXPECT_EQ(console_cursor_code("bar", false), 18);
     EXPECT_EQ(console_cursor_code("beam", true), 6);
+}
+
+TEST_F(EditorTest, KeysFileDecidesShortcutsAndSpecialKeys) {
+    std::string text = compose_key_bindings_text();
+    auto replace = [&](const std::string& from, const std::string& to) {
+        auto at = text.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        text.replace(at, from.size(), to);
+    };
+    replace("italic: Ctrl I", "italic: Ctrl B");  // bold and italic on one key
+    replace("action_key: ESC", "action_key: F2");
+    replace("help_key: CTRL_SPACE", "help_key: ESC");
+    std::filesystem::create_directories(home.path() + "/.config/inkwren");
+    std::ofstream(home.path() + "/.config/inkwren/keys.conf") << text;
+
+    Editor& e = make();
+    EXPECT_EQ(e._key_action, FUNCTION_KEY_CODES[1]);
+    EXPECT_EQ(e._key_help, 27);
+    set_lines({"ab"});
+    e._route_key(2);
+    EXPECT_EQ(e._cur_fmt, FMT_ITALIC);  // the later action in table order wins
+    e._route_key(9);                    // Tab is bound to nothing now
+    EXPECT_EQ(e._cur_fmt, FMT_ITALIC);
+    EXPECT_EQ(line(0), "ab");
+    // ESC is no command key now: a lone ESC with no selection opens help.
+    EXPECT_FALSE(e._pass_head(27));
+    EXPECT_FALSE(e._action_mode);
+    EXPECT_EQ(msg(), "Not available yet");
 }

@@ -21,6 +21,12 @@ inline std::string& tty_log() {
     return log;
 }
 
+// A clock that moves only when the code sleeps, so waits cost no time.
+inline double& fake_now() {
+    static double t = 1000.0;
+    return t;
+}
+
 inline int& clear_hook_registrations() {
     static int n = 0;
     return n;
@@ -36,6 +42,8 @@ public:
             tty_log() += bytes;
             return true;
         };
+        sys_overrides().clock = [] { return fake_now(); };
+        sys_overrides().sleep = [](double s) { fake_now() += s; };
         clear_hook_registrations() = 0;
         saved_hook_ = exit_hooks().register_clear;
         exit_hooks().register_clear = [] { ++clear_hook_registrations(); };
@@ -45,6 +53,8 @@ public:
         ed.reset();
         exit_hooks().register_clear = saved_hook_;
         sys_overrides().tty_writer = nullptr;
+        sys_overrides().clock = nullptr;
+        sys_overrides().sleep = nullptr;
         sys_overrides().env.erase("HOME");
         reload_config_paths();
     }
@@ -69,6 +79,12 @@ public:
         }
         ed->cy = ed->cx = 0;
         ed->_invalidate_map();
+    }
+
+    // ESC with nothing after it for longer than the decoder waits.
+    void push_lone_esc() {
+        screen.push_key(27);
+        for (int i = 0; i < 40; ++i) screen.push_key(-1);
     }
 
     std::string line(int i) const { return utf8_encode(ed->lines.at(i)); }

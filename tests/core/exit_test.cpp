@@ -18,7 +18,7 @@ TEST_F(EditorTest, ExitAnswers) {
         {{'N'}, true, ""},
         {{13}, true, ""},
         {{10}, true, ""},
-        {{27, -1}, false, "Exit cancelled."},
+        {{27}, false, "Exit cancelled."},
         {{'c'}, false, "Exit cancelled."},
         {{'C'}, false, "Exit cancelled."},
         // The save placeholder saves nothing, so the document stays modified
@@ -55,8 +55,7 @@ TEST_F(EditorTest, ExitThroughTheKeyLoop) {
     screen.push_keys("ab");
     screen.push_key(17);  // Ctrl+Q
     screen.push_keys("c");
-    screen.push_key(27);
-    screen.push_key(-1);
+    push_lone_esc();
     screen.push_keys("q");
     screen.push_keys("n");
     EXPECT_THROW(run_keys(), ExitRequest);

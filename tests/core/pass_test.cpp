@@ -110,8 +110,7 @@ TEST_F(EditorTest, OtherKeysReachTheRouting) {
 TEST_F(EditorTest, EscThenLetterRunsTheCommand) {
     Editor& e = make();
     set_lines({"abc"});
-    screen.push_key(27);
-    screen.push_key(-1);  // the decoder finds nothing after the ESC
+    push_lone_esc();
     screen.push_keys("]");
     run_keys();
     EXPECT_FALSE(e._action_mode);
