@@ -13,19 +13,6 @@ namespace {
 const Text PAGE_BREAK_LABEL = U"Page Break \u2500\u2500";
 const Text END_LABEL = U"End \u2500\u2500";
 
-// The selection in document order, none when empty.
-// TODO(navigate): use Editor::_sel_range once selection is in.
-std::optional<SelectionRange> selection_of(const Editor& e) {
-    if (!e._sel_anchor) return std::nullopt;
-    const int n = static_cast<int>(e.lines.size());
-    int al = std::clamp(e._sel_anchor->first, 0, n - 1);
-    int ac = std::clamp(e._sel_anchor->second, 0, static_cast<int>(e.lines[al].size()));
-    Pos a{al, ac}, c{e.cy, e.cx};
-    if (a == c) return std::nullopt;
-    if (c < a) std::swap(a, c);
-    return SelectionRange{a.first, a.second, c.first, c.second};
-}
-
 struct Run {
     int a, b;
     FormatFlags flags;
@@ -49,7 +36,7 @@ void Editor::_draw_text() {
     const int top = (_bar_state == 0 || _bar_state == 3) ? 1 : 0;
     const int width = cols() - 2 * TEXT_MARGIN;
     const int right = cols() - TEXT_MARGIN;
-    const std::optional<SelectionRange> sel = selection_of(*this);
+    const std::optional<SelectionRange> sel = _sel_range();
 
     auto draw_rule = [&](const Text& label, int y) {
         if (width <= 0) return;
