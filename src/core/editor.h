@@ -224,11 +224,17 @@ public:
     // end ui
 
     // ---- File commands and file browser (src/files) ----
-    // Placeholders until the file commands are built (src/files/placeholder.cpp).
-    void do_open();
     void do_save();
     void do_save_as();
+    bool _confirm_overwrite(const std::string& dest);
+    void _save_to(const std::string& path);
+    void do_open();
     void do_insert_document();
+    std::optional<std::string> _file_browser(const Text& title_prefix = U"Open", bool allow_new_name = false);
+    struct BrowserState;
+    void _draw_file_browser(BrowserState& st, const Text& title_prefix, bool allow_new_name);
+    // The last overwrite question was answered yes.
+    bool _overwrite_confirmed = false;
     // end files
 
     // ---- Clipboard (src/clipboard) ----

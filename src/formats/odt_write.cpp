@@ -126,11 +126,6 @@ void append_paragraph(XmlElement& body, const Text& line, const SpanList* spans,
     }
 }
 
-bool path_exists(const std::string& path) {
-    struct stat st;
-    return ::stat(path.c_str(), &st) == 0;
-}
-
 }  // namespace
 
 void register_odf_namespaces() {

@@ -13,7 +13,3 @@ bool make_config_dir(const std::string& dir, std::string& error) {
     return false;
 }
 
-bool path_exists(const std::string& path) {
-    struct stat st;
-    return ::stat(path.c_str(), &st) == 0;
-}

@@ -1,19 +1,11 @@
 #include "input/config_text.h"
 
+#include "core/whitespace.h"
 #include "platform/utf8.h"
 
 #include <cstdio>
 
-bool config_is_space(char32_t c) {
-    if ((c >= 0x09 && c <= 0x0D) || (c >= 0x1C && c <= 0x20)) return true;
-    switch (c) {
-        case 0x85: case 0xA0: case 0x1680: case 0x2028: case 0x2029:
-        case 0x202F: case 0x205F: case 0x3000:
-            return true;
-        default:
-            return c >= 0x2000 && c <= 0x200A;
-    }
-}
+bool config_is_space(char32_t c) { return is_unicode_space(c); }
 
 Text config_strip(const Text& s) {
     size_t a = 0, b = s.size();

@@ -142,3 +142,8 @@ std::string read_regular_file(const std::string& path) {
     }
     return out;
 }
+
+bool path_exists(const std::string& path) {
+    struct stat st;
+    return !path.empty() && ::stat(path.c_str(), &st) == 0;
+}

@@ -24,3 +24,7 @@ std::string read_regular_file(const std::string& path);
 // Test seam: when set, atomic_write_file fails with this error text after the
 // temporary file was written and before the rename (empty: no failure).
 void set_atomic_write_failure_for_tests(const std::string& error_text);
+
+// Whether something (file, directory, ...) stands at path, following links:
+// a link whose target is missing counts as nothing.
+bool path_exists(const std::string& path);

@@ -69,27 +69,11 @@ int utf8_try_complete(std::string_view bytes, char32_t& cp) {
     return decode_one(bytes, 0, cp) == len ? 1 : -1;
 }
 
-Text utf8_decode(std::string_view bytes) {
-    Text out;
-    out.reserve(bytes.size());
-    size_t i = 0;
-    while (i < bytes.size()) {
-        unsigned char c = static_cast<unsigned char>(bytes[i]);
-        if (c < 0x80) { out.push_back(c); ++i; continue; }
-        char32_t cp;
-        int n = decode_one(bytes, i, cp);
-        if (n == 0) {
-            Utf8Error e("invalid UTF-8 at byte " + std::to_string(i));
-            e.offset = i;
-            throw e;
-        }
-        out.push_back(cp);
-        i += n;
-    }
-    return out;
-}
+namespace {
 
-Text utf8_decode_replace(std::string_view bytes) {
+// Decodes the bytes; a malformed sequence is replaced by U+FFFD, or raises
+// Utf8Error in strict mode.
+Text decode(std::string_view bytes, bool strict) {
     Text out;
     out.reserve(bytes.size());
     size_t i = 0;
@@ -99,6 +83,11 @@ Text utf8_decode_replace(std::string_view bytes) {
         char32_t cp;
         int n = decode_one(bytes, i, cp);
         if (n == 0) {
+            if (strict) {
+                Utf8Error e("invalid UTF-8 at byte " + std::to_string(i));
+                e.offset = i;
+                throw e;
+            }
             out.push_back(0xFFFD);
             i += bad_run(bytes, i);
             continue;
@@ -108,6 +97,12 @@ Text utf8_decode_replace(std::string_view bytes) {
     }
     return out;
 }
+
+}  // namespace
+
+Text utf8_decode(std::string_view bytes) { return decode(bytes, true); }
+
+Text utf8_decode_replace(std::string_view bytes) { return decode(bytes, false); }
 
 std::string utf8_encode(char32_t cp) {
     std::string out;

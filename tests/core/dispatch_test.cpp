@@ -24,10 +24,11 @@ TEST_F(EditorTest, DispatchEveryCommandModeName) {
              EXPECT_TRUE(e._typewriter);
              EXPECT_EQ(t.msg(), "Typewriter mode ON");
          }},
-        {"open", "", message_is(NOT_YET)},
-        {"insert_document", "", message_is(NOT_YET)},
-        {"save", "", message_is(NOT_YET)},
-        {"save_as", "", message_is(NOT_YET)},
+        // Each file command ends at its first question when ESC answers it.
+        {"open", "\x1b", message_is("Open cancelled.")},
+        {"insert_document", "\x1b", message_is("Insert cancelled.")},
+        {"save", "\x1b", message_is("Save cancelled.")},
+        {"save_as", "\x1b", message_is("Save As cancelled.")},
         {"undo", "", message_is("Nothing to undo.")},
         {"redo", "", message_is("Nothing to redo.")},
         {"delete_line", "", [](EditorTest& t, Editor& e) {

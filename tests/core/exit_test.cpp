@@ -21,10 +21,10 @@ TEST_F(EditorTest, ExitAnswers) {
         {{27}, false, "Exit cancelled."},
         {{'c'}, false, "Exit cancelled."},
         {{'C'}, false, "Exit cancelled."},
-        // The save placeholder saves nothing, so the document stays modified
-        // and the editor stays with the save command's own message.
-        {{'y'}, false, "Not available yet"},
-        {{'Y'}, false, "Not available yet"},
+        // A save cancelled at its name prompt leaves the document modified:
+        // the editor stays, with the save command's own message.
+        {{'y', 27}, false, "Save cancelled."},
+        {{'Y', 27}, false, "Save cancelled."},
         // Other letters are not taken; the answer comes with the next one.
         {{'z', 'q', 'n'}, true, ""},
     };
@@ -71,4 +71,13 @@ TEST_F(EditorTest, CancelledExitLeavesTheMainLoopGoing) {
     EXPECT_EQ(line(0), "ab");
     EXPECT_EQ(msg(), "");  // typing cleared "Exit cancelled."
     EXPECT_TRUE(e.modified);
+}
+
+TEST_F(EditorTest, ExitSavesFirstAndLeavesWhenTheSaveSucceeds) {
+    Editor& e = make(home.file("doc.txt"));
+    set_lines({"kept"});
+    e.modified = true;
+    screen.push_key('y');
+    EXPECT_THROW(e.do_exit(), ExitRequest);
+    EXPECT_EQ(TempDir::read(home.file("doc.txt")), "kept");
 }

@@ -18,7 +18,10 @@ TEST(Utf8, StrictRejectsMalformed) {
 TEST(Utf8, ReplaceModeGivesOneReplacementPerBadSequence) {
     EXPECT_EQ(utf8_decode_replace("a\xe2\x82z"), U"a\uFFFDz");
     EXPECT_EQ(utf8_decode_replace("\xff\xfe"), U"\uFFFD\uFFFD");
-    EXPECT_EQ(utf8_decode_replace("\xed\xa0\x80"), U"\uFFFD");
+    // An encoded surrogate is three maximal subparts, as Unicode recommends.
+    EXPECT_EQ(utf8_decode_replace("\xed\xa0\x80"), U"\uFFFD\uFFFD\uFFFD");
+    EXPECT_EQ(utf8_decode_replace("\xe0\x80\xaf"), U"\uFFFD\uFFFD\uFFFD");
+    EXPECT_EQ(utf8_decode_replace("\xf4\x8f\xbf"), U"\uFFFD");
 }
 
 TEST(Utf8, IncrementalCompletion) {

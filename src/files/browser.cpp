@@ -1,0 +1,260 @@
+// The full-screen file browser: a list of directories and documents, and in
+// save mode a filename row.
+#include "core/editor.h"
+#include "core/whitespace.h"
+#include "files/paths.h"
+#include "platform/utf8.h"
+#include "tables/keycodes.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cwctype>
+
+struct Editor::BrowserState {
+    std::string cur_dir;
+    std::vector<BrowserEntry> entries;
+    int scroll_top = 0;
+    int sel_idx = 0;
+    std::string type_ahead;  // printable ASCII only, lower case
+    Text fname_chars;
+    int fname_cursor = 0;
+    bool focus_fname = false;
+};
+
+namespace {
+
+Text pad_cut(const Text& t, int width) {
+    if (width <= 0) return Text();
+    Text out = t.substr(0, static_cast<size_t>(width));
+    out.resize(static_cast<size_t>(width), U' ');
+    return out;
+}
+
+Text lower_text(const Text& t) {
+    Text out = t;
+    for (char32_t& c : out) {
+        if (c >= U'A' && c <= U'Z') c = c - U'A' + U'a';
+        else if (c >= 0x80) c = static_cast<char32_t>(std::towlower(static_cast<wint_t>(c)));
+    }
+    return out;
+}
+
+}  // namespace
+
+void Editor::_draw_file_browser(BrowserState& st, const Text& title_prefix, bool allow_new_name) {
+    stdscr->erase();
+    const int H = rows();
+    const int W = cols();
+    const int L = allow_new_name ? H - 3 : H - 2;
+
+    stdscr->attron(color_pair(PAIR_BAR));
+    stdscr->addstr(0, 0, pad_cut(U" " + title_prefix + U": " + utf8_decode_replace(st.cur_dir), W));
+    stdscr->attroff(color_pair(PAIR_BAR));
+
+    if (st.entries.empty()) {
+        stdscr->addstr(1, 2, U"(no .odt/.txt/.md/.fountain files or subdirectories here)");
+    } else {
+        if (st.sel_idx < st.scroll_top) {
+            st.scroll_top = st.sel_idx;
+        } else if (st.sel_idx >= st.scroll_top + L) {
+            st.scroll_top = st.sel_idx - L + 1;
+        }
+        if (st.scroll_top < 0) st.scroll_top = 0;
+        const int N = std::max(10, W - 30);
+        for (int i = 0; i < L; ++i) {
+            int k = st.scroll_top + i;
+            if (k >= static_cast<int>(st.entries.size())) break;
+            const BrowserEntry& e = st.entries[static_cast<size_t>(k)];
+            Text label = utf8_decode_replace(e.name);
+            if (e.is_dir) label += U"/";
+            if (static_cast<int>(label.size()) > N) label = label.substr(0, static_cast<size_t>(N - 1)) + U"…";
+            label.resize(std::max(label.size(), static_cast<size_t>(N)), U' ');
+            Text size = utf8_decode_replace(e.size_text);
+            if (size.size() < 7) size = Text(7 - size.size(), U' ') + size;
+            Text row = U"  " + label + U"  " + size + U"  " + utf8_decode_replace(e.date_text);
+            Text line = (k == st.sel_idx ? U">" : U" ") + row;
+            if (static_cast<int>(line.size()) > W) line.resize(static_cast<size_t>(std::max(W, 0)));
+            if (k == st.sel_idx) {
+                stdscr->attron(color_pair(PAIR_HIGHLIGHT));
+                stdscr->addstr(i + 1, 0, line);
+                stdscr->attroff(color_pair(PAIR_HIGHLIGHT));
+            } else {
+                stdscr->addstr(i + 1, 0, line);
+            }
+        }
+    }
+
+    if (allow_new_name) {
+        int pair = st.focus_fname ? PAIR_HIGHLIGHT : PAIR_PROMPT;
+        stdscr->attron(color_pair(pair));
+        stdscr->addstr(H - 2, 0, pad_cut(U" Filename: " + st.fname_chars, W));
+        stdscr->attroff(color_pair(pair));
+    }
+
+    Text footer;
+    if (!st.type_ahead.empty()) {
+        footer = U" Filter: " + utf8_decode_replace(st.type_ahead) + U"_";
+    } else if (allow_new_name && st.focus_fname) {
+        footer = U" Type filename   Enter confirm   Tab back to list   ESC cancel";
+    } else if (allow_new_name) {
+        footer = U" ↑↓ move   Enter enter dir/use name   Tab edit filename   ESC cancel";
+    } else {
+        footer = U" ↑↓ move   Enter/→ open   ←/Bksp parent   ESC cancel";
+    }
+    stdscr->attron(color_pair(PAIR_PROMPT));
+    stdscr->addstr(H - 1, 0, pad_cut(footer, W));
+    stdscr->attroff(color_pair(PAIR_PROMPT));
+
+    if (allow_new_name && st.focus_fname) {
+        int C = std::min(11 + st.fname_cursor, W - 1);
+        char32_t ch = st.fname_cursor < static_cast<int>(st.fname_chars.size())
+                          ? st.fname_chars[static_cast<size_t>(st.fname_cursor)]
+                          : U' ';
+        stdscr->addstr(H - 2, C, Text(1, ch), color_pair(PAIR_HIGHLIGHT) | ATTR_REVERSE);
+        stdscr->curs_set(1);
+        stdscr->move(H - 2, C);
+    } else {
+        stdscr->curs_set(0);
+    }
+}
+
+std::optional<std::string> Editor::_file_browser(const Text& title_prefix, bool allow_new_name) {
+    BrowserState st;
+    std::string start = (filepath && !filepath->empty()) ? parent_path(*filepath) : std::string();
+    st.cur_dir = absolute_normalised(start);
+    st.entries = list_directory(st.cur_dir, _hide_dotfiles);
+    st.focus_fname = allow_new_name;
+
+    auto count = [&] { return static_cast<int>(st.entries.size()); };
+    auto name_copy = [&] {
+        if (!allow_new_name || st.entries.empty()) return;
+        const BrowserEntry& e = st.entries[static_cast<size_t>(st.sel_idx)];
+        if (e.is_dir) return;
+        st.fname_chars = utf8_decode_replace(e.name);
+        st.fname_cursor = static_cast<int>(st.fname_chars.size());
+    };
+    auto go_parent = [&] {
+        std::string parent = parent_path(st.cur_dir);
+        if (parent == st.cur_dir) return;
+        std::string left = last_component(st.cur_dir);
+        st.cur_dir = parent;
+        st.entries = list_directory(st.cur_dir, _hide_dotfiles);
+        st.sel_idx = 0;
+        for (size_t i = 0; i < st.entries.size(); ++i) {
+            if (st.entries[i].name == left) {
+                st.sel_idx = static_cast<int>(i);
+                break;
+            }
+        }
+    };
+
+    while (true) {
+        _draw_file_browser(st, title_prefix, allow_new_name);
+        const int L = allow_new_name ? rows() - 3 : rows() - 2;
+        stdscr->refresh();
+        int key = stdscr->getch();
+        if (key == 27) key = _read_escape_seq();
+
+        if (allow_new_name && st.focus_fname) {
+            int n = static_cast<int>(st.fname_chars.size());
+            if (key == 27) {
+                stdscr->curs_set(0);
+                return std::nullopt;
+            } else if (key == 10 || key == 13) {
+                stdscr->curs_set(0);
+                Text name = strip_space(st.fname_chars);
+                if (name.empty()) continue;
+                std::string n8 = utf8_encode(name);
+                if (n8[0] == '/') return n8;
+                return join_path(st.cur_dir, n8);
+            } else if (key == 9) {
+                st.focus_fname = false;
+            } else if (key == KEY_BACKSPACE || key == 127 || key == 8) {
+                if (st.fname_cursor > 0) {
+                    st.fname_chars.erase(static_cast<size_t>(st.fname_cursor - 1), 1);
+                    --st.fname_cursor;
+                }
+            } else if (key == KEY_DC) {
+                if (st.fname_cursor < n) st.fname_chars.erase(static_cast<size_t>(st.fname_cursor), 1);
+            } else if (key == KEY_LEFT) {
+                if (st.fname_cursor > 0) --st.fname_cursor;
+            } else if (key == KEY_RIGHT) {
+                if (st.fname_cursor < n) ++st.fname_cursor;
+            } else if (key == KEY_HOME) {
+                st.fname_cursor = 0;
+            } else if (key == KEY_END) {
+                st.fname_cursor = n;
+            } else if (key >= 32 && key <= 127) {
+                st.fname_chars.insert(static_cast<size_t>(st.fname_cursor), 1, static_cast<char32_t>(key));
+                ++st.fname_cursor;
+            } else if (key >= 128 && key <= 255) {
+                _fb_utf8_buf.push_back(static_cast<char>(key));
+                char32_t cp = 0;
+                if (utf8_try_complete(_fb_utf8_buf, cp) == 1) {
+                    _fb_utf8_buf.clear();
+                    st.fname_chars.insert(static_cast<size_t>(st.fname_cursor), 1, cp);
+                    ++st.fname_cursor;
+                } else if (_fb_utf8_buf.size() > 4) {
+                    _fb_utf8_buf.clear();
+                }
+            }
+            continue;
+        }
+
+        if (key == 27) {
+            stdscr->curs_set(0);
+            return std::nullopt;
+        } else if (key == 9) {
+            if (allow_new_name) {
+                st.focus_fname = true;
+                st.fname_cursor = static_cast<int>(st.fname_chars.size());
+            }
+        } else if (key == KEY_UP || key == KEY_DOWN || key == KEY_PPAGE || key == KEY_NPAGE) {
+            // A page of zero rows or less still moves by one, and never past the ends.
+            int page = std::max(1, L);
+            int step = key == KEY_UP ? -1 : key == KEY_DOWN ? 1 : key == KEY_PPAGE ? -page : page;
+            st.sel_idx = count() == 0 ? 0 : std::clamp(st.sel_idx + step, 0, count() - 1);
+            st.type_ahead.clear();
+            name_copy();
+        } else if (key == KEY_LEFT) {
+            st.type_ahead.clear();
+            go_parent();
+        } else if (key == 10 || key == 13 || key == KEY_RIGHT || key == KEY_ENTER) {
+            st.type_ahead.clear();
+            if (st.entries.empty()) continue;
+            const BrowserEntry e = st.entries[static_cast<size_t>(st.sel_idx)];
+            if (e.name == "..") {
+                go_parent();
+            } else if (e.is_dir) {
+                st.cur_dir = join_path(st.cur_dir, e.name);
+                st.entries = list_directory(st.cur_dir, _hide_dotfiles);
+                st.sel_idx = 0;
+            } else if (allow_new_name) {
+                st.fname_chars = utf8_decode_replace(e.name);
+                st.fname_cursor = static_cast<int>(st.fname_chars.size());
+                st.focus_fname = true;
+            } else {
+                stdscr->curs_set(0);
+                return join_path(st.cur_dir, e.name);
+            }
+        } else if (key == KEY_BACKSPACE || key == 127 || key == 8) {
+            if (!st.type_ahead.empty()) st.type_ahead.pop_back();
+            else go_parent();
+        } else if (key >= 32 && key <= 126) {
+            char c = static_cast<char>(key);
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+            std::string candidate = st.type_ahead + c;
+            Text cand = utf8_decode_replace(candidate);
+            for (size_t i = 0; i < st.entries.size(); ++i) {
+                Text lname = lower_text(utf8_decode_replace(st.entries[i].name));
+                if (lname.compare(0, cand.size(), cand) == 0) {
+                    st.sel_idx = static_cast<int>(i);
+                    st.type_ahead = candidate;
+                    name_copy();
+                    break;
+                }
+            }
+        }
+    }
+}

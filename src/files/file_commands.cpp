@@ -1,0 +1,240 @@
+// Save, Save As, Open and Insert document.
+#include "core/editor.h"
+#include "files/paths.h"
+#include "formats/odt.h"
+#include "formats/plain_text.h"
+#include "formats/zip.h"
+#include "platform/fs.h"
+#include "platform/utf8.h"
+#include "tables/constants.h"
+
+#include <exception>
+
+namespace {
+
+Text upper_ext_name(const std::string& ext_lower) {
+    Text out = utf8_decode_replace(ext_lower.substr(1));
+    for (char32_t& c : out) {
+        if (c >= U'a' && c <= U'z') c = c - U'a' + U'A';
+    }
+    return out;
+}
+
+Text base_name(const std::string& path) { return utf8_decode_replace(last_component(path)); }
+
+Text error_text(const std::exception& e) { return utf8_decode_replace(e.what()); }
+
+// Whether the file at path can be read as a zip package at all.
+bool readable_package(const std::string& path) {
+    try {
+        ZipReader reader(read_regular_file(path));
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+}  // namespace
+
+bool Editor::_confirm_overwrite(const std::string& dest) {
+    _overwrite_confirmed = false;
+    if (!path_exists(dest)) return true;
+    // Saving over the current document needs no question, unless it could not
+    // be read at start: then the file on disk is not what the user sees.
+    // Files are compared, not path texts, so links and ".." cannot fool it.
+    const bool unread = _unread_start_file && same_existing_file(dest, *_unread_start_file);
+    if (!unread && filepath && same_existing_file(dest, *filepath)) return true;
+    auto answer = _mid_prompt(U"'" + base_name(dest) + U"' already exists. Overwrite? [y/n]: ", 1, Text(U"yn"));
+    if (answer && (*answer == U"y" || *answer == U"Y")) {
+        if (unread) _unread_start_file.reset();
+        _overwrite_confirmed = true;
+        return true;
+    }
+    _show_message(MSG_SAVE_CANCELLED);
+    return false;
+}
+
+void Editor::_save_to(const std::string& path) {
+    const std::string ext = path_extension(path);
+    try {
+        if (is_plain_text_path(path)) {
+            if (_has_formatting()) {
+                auto answer = _mid_prompt(U"Formatting (bold/italic/page breaks) will be lost. Save anyway? [y/n]: ", 1,
+                                          Text(U"yn"));
+                if (!(answer && (*answer == U"y" || *answer == U"Y"))) {
+                    _show_message(MSG_SAVE_CANCELLED);
+                    return;
+                }
+            }
+            if (!_confirm_overwrite(path)) return;
+            write_plain_text(lines, path);
+            filepath = path;
+            modified = false;
+            _show_message(U"Saved (" + upper_ext_name(ext) + U"): " + base_name(path));
+            return;
+        }
+        const std::string target = ext == ".odt" ? path : path + ".odt";
+        if (!_confirm_overwrite(target)) return;
+        // The members of an existing package are carried over. A file the user
+        // has just agreed to overwrite that is no package at all (a damaged
+        // start file, say) is replaced by a new one instead of failing forever.
+        std::optional<std::string> source;
+        if (path_exists(target) && !(_overwrite_confirmed && !readable_package(target))) source = target;
+        write_odt(lines, target, source, &fmt_lines, &pagebreak_lines);
+        filepath = target;
+        modified = false;
+        if (ext.empty() || ext == ".odt") {
+            _show_message(U"Saved (ODT): " + base_name(target));
+        } else {
+            _show_message(U"Unknown extension '" + utf8_decode_replace(ext) + U"' — saved as ODT: " +
+                          base_name(target));
+        }
+    } catch (const std::exception& e) {
+        _show_message(U"Save error: " + error_text(e));
+    }
+}
+
+void Editor::do_save() {
+    if (filepath && !filepath->empty()) {
+        _save_to(*filepath);
+        return;
+    }
+    auto answer = _prompt(U"Save as (.odt/.txt/.md/.fountain): ");
+    if (!answer || answer->empty()) {
+        _show_message(MSG_SAVE_CANCELLED);
+        return;
+    }
+    _save_to(utf8_encode(*answer));
+}
+
+void Editor::do_save_as() {
+    auto result = _file_browser(U"Save As", true);
+    stdscr->curs_set(1);
+    if (!result || result->empty()) {
+        _show_message(U"Save As cancelled.");
+        return;
+    }
+    _save_to(*result);
+}
+
+void Editor::do_open() {
+    if (modified) {
+        auto answer = _mid_prompt(U"Unsaved changes. Save before opening? [y/n/c]", 1, Text(U"ync"));
+        if (!answer || *answer == U"c" || *answer == U"C") {
+            _show_message(U"Open cancelled.");
+            return;
+        }
+        if (*answer == U"y" || *answer == U"Y") {
+            do_save();
+            if (modified) return;
+        }
+    }
+    auto path = _file_browser();
+    stdscr->curs_set(1);
+    if (!path) {
+        _show_message(U"Open cancelled.");
+        return;
+    }
+    if (!path_exists(*path)) {
+        _show_message(U"File not found: " + utf8_decode_replace(*path));
+        return;
+    }
+    try {
+        DocumentContent doc =
+            is_plain_text_path(*path) ? read_plain_text(*path) : read_odt(*path);
+        lines = std::move(doc.lines);
+        fmt_lines = std::move(doc.fmt_lines);
+        pagebreak_lines = std::move(doc.pagebreak_lines);
+        filepath = *path;
+        cx = 0;
+        cy = 0;
+        scroll_y = 0;
+        modified = false;
+        _undo_stack.clear();
+        _redo_stack.clear();
+        _sel_anchor.reset();
+        _unread_start_file.reset();
+        // Fold marks are line numbers of the old document.
+        _folded_chapters.clear();
+        _invalidate_map();
+        _sync_cur_fmt();
+        _show_message(U"Opened: " + base_name(*path));
+    } catch (const std::exception& e) {
+        _show_message(U"Open error: " + error_text(e));
+    }
+}
+
+void Editor::do_insert_document() {
+    auto path = _file_browser(U"Insert document");
+    stdscr->curs_set(1);
+    if (!path) {
+        _show_message(U"Insert cancelled.");
+        return;
+    }
+    if (!path_exists(*path)) {
+        _show_message(U"File not found: " + utf8_decode_replace(*path));
+        return;
+    }
+    const std::string ext = path_extension(*path);
+    DocumentContent doc;
+    try {
+        if (is_plain_text_path(*path)) {
+            doc = read_plain_text(*path);
+        } else if (ext == ".odt") {
+            doc = read_odt(*path);
+        } else {
+            _show_message(U"Unsupported format '" + utf8_decode_replace(ext) +
+                          U"' — use .odt, .txt, .md, or .fountain");
+            return;
+        }
+    } catch (const std::exception& e) {
+        _show_message(U"Insert error: " + error_text(e));
+        return;
+    }
+
+    _push_undo_bulk();
+    _invalidate_map();
+    const int y = cy;
+    const int x = cx;
+    const int n = static_cast<int>(doc.lines.size());
+    const Text& cur = lines[static_cast<size_t>(y)];
+    const Text before = cur.substr(0, static_cast<size_t>(x));
+    const Text after = cur.substr(static_cast<size_t>(x));
+    auto [left, right] = _fmt_split_line(y, x);
+
+    std::vector<Text> new_lines = std::move(doc.lines);
+    std::vector<SpanList> new_fmt = std::move(doc.fmt_lines);
+    new_fmt.resize(new_lines.size());
+    auto shifted = [](const SpanList& spans, int k) {
+        SpanList out;
+        out.reserve(spans.size());
+        for (const FormatSpan& s : spans) out.push_back({s.start + k, s.end + k, s.flags});
+        return out;
+    };
+    new_lines.front() = before + new_lines.front();
+    new_lines.back() += after;
+    SpanList first = left;
+    for (const FormatSpan& s : shifted(new_fmt.front(), static_cast<int>(before.size()))) first.push_back(s);
+    new_fmt.front() = std::move(first);
+    const int k = static_cast<int>(new_lines.back().size() - after.size());
+    for (const FormatSpan& s : shifted(right, k)) new_fmt.back().push_back(s);
+
+    lines.erase(lines.begin() + y);
+    lines.insert(lines.begin() + y, new_lines.begin(), new_lines.end());
+    fmt_lines.erase(fmt_lines.begin() + y);
+    fmt_lines.insert(fmt_lines.begin() + y, new_fmt.begin(), new_fmt.end());
+
+    std::set<int> pbl;
+    for (int p : pagebreak_lines) pbl.insert(p <= y ? p : p + n - 1);
+    for (int q : doc.pagebreak_lines) pbl.insert(y + q);
+    pagebreak_lines = std::move(pbl);
+    // Fold marks would point at the wrong lines now.
+    _folded_chapters.clear();
+
+    cy = y + n - 1;
+    cx = static_cast<int>(lines[static_cast<size_t>(cy)].size() - after.size());
+    modified = true;
+    _finalize_undo_bulk();
+    _show_message(U"Inserted " + utf8_decode_replace(std::to_string(n)) + (n == 1 ? U" line" : U" lines") +
+                  U" from " + base_name(*path));
+}

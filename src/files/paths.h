@@ -1,0 +1,32 @@
+// Path texts and directory listings for the file commands and the browser.
+// Paths are byte strings as the operating system gives them.
+#pragma once
+
+#include "core/types.h"
+#include "platform/fs.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Text up to the last "/", trailing "/" removed unless only "/" remain; "" without "/".
+std::string parent_path(const std::string& path);
+// The text after the last "/".
+std::string last_component(const std::string& path);
+// dir + "/" + name, without doubling the "/" of the root.
+std::string join_path(const std::string& dir, const std::string& name);
+// Absolute (joined to the working directory) and lexically normalised.
+std::string absolute_normalised(const std::string& path);
+
+// Both paths exist and name the same file (device and inode).
+bool same_existing_file(const std::string& a, const std::string& b);
+
+struct BrowserEntry {
+    std::string name;
+    bool is_dir = false;
+    std::string size_text;
+    std::string date_text;
+};
+
+std::string format_file_size(std::uint64_t size);
+std::vector<BrowserEntry> list_directory(const std::string& directory, bool hide_dotfiles);

@@ -1,0 +1,113 @@
+#!/bin/bash
+# Saving, reopening, inserting and opening documents as a user does it.
+source "$(dirname "$0")/lib.sh"
+
+QUIT_QUESTION="Unsaved changes. Save before exit? [y/n/c]"
+
+quit_without_saving() {
+    e2e_key Escape
+    e2e_type "q"
+    e2e_wait_for "$QUIT_QUESTION"
+    e2e_type "n"
+    e2e_wait_exit 0
+}
+
+case_save_as_then_reopen() {
+    e2e_init "$1"
+    e2e_start
+    e2e_wait_for "Ln 1/1"
+    e2e_type "first line"
+    e2e_key Enter
+    e2e_type "zweite Zeile é"
+    e2e_key Escape
+    e2e_type "a"
+    e2e_wait_for "Save As: $E2E_WORK"
+    e2e_wait_for "Filename:"
+    e2e_type "notes.txt"
+    e2e_key Enter
+    e2e_wait_for "Saved (TXT): notes.txt"
+    [ "$(e2e_file notes.txt | od -An -c | tr -s ' ')" = "$(printf 'first line\nzweite Zeile é' | od -An -c | tr -s ' ')" ] ||
+        e2e_fail "file bytes: $(e2e_file notes.txt | od -c)"
+    # Saved: leaving asks nothing.
+    e2e_key Escape
+    e2e_type "q"
+    e2e_wait_exit 0
+}
+
+case_reopen() {
+    e2e_init "$1"
+    printf 'first line\nzweite Zeile é' >"$E2E_WORK/notes.txt"
+    e2e_start notes.txt
+    e2e_wait_for "zweite Zeile é"
+    e2e_assert_screen_has "first line"
+    e2e_key Escape
+    e2e_type "q"
+    e2e_wait_exit 0
+}
+
+case_insert_and_undo() {
+    e2e_init "$1"
+    printf '1234' >"$E2E_WORK/base.txt"
+    printf 'ab' >"$E2E_WORK/ab.txt"
+    e2e_start base.txt
+    e2e_wait_for "1234"
+    e2e_key Right Right
+    e2e_key Escape
+    e2e_type "d"
+    e2e_wait_for "Insert document: $E2E_WORK"
+    e2e_type "ab"
+    e2e_key Enter
+    e2e_wait_for "12ab34"
+    e2e_wait_for "Inserted 1 line from ab.txt"
+    e2e_key Escape
+    e2e_type "u"
+    e2e_wait_for "1234"
+    e2e_assert_screen_lacks "12ab34"
+    quit_without_saving
+    [ "$(e2e_file base.txt)" = "1234" ] || e2e_fail "base.txt changed"
+}
+
+case_open_with_unsaved_changes() {
+    e2e_init "$1"
+    printf 'old text' >"$E2E_WORK/cur.txt"
+    printf 'other text' >"$E2E_WORK/other.txt"
+    e2e_start cur.txt
+    e2e_wait_for "old text"
+    e2e_type "X"
+    local question="Unsaved changes. Save before opening? [y/n/c]"
+    # c cancels.
+    e2e_key Escape
+    e2e_type "o"
+    e2e_wait_for "$question"
+    e2e_type "c"
+    e2e_wait_for "Open cancelled."
+    # n opens without saving.
+    e2e_key Escape
+    e2e_type "o"
+    e2e_wait_for "$question"
+    e2e_type "n"
+    e2e_wait_for "Open: $E2E_WORK"
+    e2e_type "ot"
+    e2e_key Enter
+    e2e_wait_for "Opened: other.txt"
+    e2e_assert_screen_has "other text"
+    [ "$(e2e_file cur.txt)" = "old text" ] || e2e_fail "cur.txt was written"
+    # y saves first, then the browser opens.
+    e2e_type "Y"
+    e2e_key Escape
+    e2e_type "o"
+    e2e_wait_for "$question"
+    e2e_type "y"
+    e2e_wait_for "Open: $E2E_WORK"
+    e2e_key Escape
+    e2e_wait_for "Open cancelled."
+    [ "$(e2e_file other.txt)" = "Yother text" ] || e2e_fail "other.txt: $(e2e_file other.txt)"
+    e2e_key Escape
+    e2e_type "q"
+    e2e_wait_exit 0
+}
+
+for c in case_save_as_then_reopen case_reopen case_insert_and_undo case_open_with_unsaved_changes; do
+    ("$c" "$1") || { echo "in $c" >&2; exit 1; }
+done
+e2e_pass

@@ -1,0 +1,307 @@
+#include "../core/editor_fixture.h"
+#include "files/paths.h"
+#include "formats/odt.h"
+#include "platform/fs.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utime.h>
+
+#include <ctime>
+
+namespace {
+
+const char ESC = 27;
+
+Text pad_right(Text t, size_t width) {
+    t.resize(std::max(t.size(), width), U' ');
+    return t;
+}
+
+// A fixed modification time, so the browser's date column is predictable.
+void set_mtime(const std::string& path, int year, int mon, int day, int hour, int min) {
+    struct tm t {};
+    t.tm_year = year - 1900;
+    t.tm_mon = mon - 1;
+    t.tm_mday = day;
+    t.tm_hour = hour;
+    t.tm_min = min;
+    t.tm_isdst = -1;
+    struct utimbuf times;
+    times.actime = times.modtime = mktime(&t);
+    utime(path.c_str(), &times);
+}
+
+class FilesTest : public EditorTest {
+protected:
+    TempDir docs;
+
+    // Runs the browser over the scripted keys; the screen keeps its last pass.
+    std::optional<std::string> browse(const Text& title, bool save_mode) {
+        return ed->_file_browser(title, save_mode);
+    }
+};
+
+TEST_F(FilesTest, BrowserScreenAtEightyColumns) {
+    std::string small = docs.write("notes.txt", std::string(1280, 'x'));
+    set_mtime(small, 2026, 3, 4, 5, 6);
+    mkdir(docs.file("Drafts").c_str(), 0755);
+    set_mtime(docs.file("Drafts"), 2025, 12, 31, 23, 59);
+    docs.write("ignored.doc", "x");
+    make(docs.file("current.odt"));
+
+    screen.push_key(ESC);
+    EXPECT_EQ(browse(U"Open", false), std::nullopt);
+
+    EXPECT_EQ(screen.row_text(0), pad_right(U" Open: " + T(docs.path()), 80));
+    EXPECT_EQ(screen.cell(0, 0).attr & ATTR_PAIR_MASK, color_pair(PAIR_BAR));
+    EXPECT_EQ(screen.row_trimmed(1), ">  ../");
+    EXPECT_EQ(screen.cell(1, 0).attr & ATTR_PAIR_MASK, color_pair(PAIR_HIGHLIGHT));
+    EXPECT_EQ(screen.row_trimmed(2), "   Drafts/" + std::string(50 - 7, ' ') + "  " + std::string(7, ' ') +
+                                         "  2025-12-31 23:59");
+    EXPECT_EQ(screen.row_trimmed(3),
+              "   notes.txt" + std::string(50 - 9, ' ') + "     1.2K  2026-03-04 05:06");
+    EXPECT_EQ(screen.row_trimmed(4), "");
+    EXPECT_EQ(screen.row_trimmed(23), " ↑↓ move   Enter/→ open   ←/Bksp parent   ESC cancel");
+    EXPECT_EQ(screen.cursor_visibility(), 0);
+}
+
+TEST_F(FilesTest, TypeAheadJumpsAndBackspaceGoesUp) {
+    std::string sub = docs.file("letters");
+    mkdir(sub.c_str(), 0755);
+    mkdir((sub + "/Drafts").c_str(), 0755);
+    docs.write("letters/diary.txt", "");
+    docs.write("letters/Dossier.odt", "");
+    make(sub + "/x.odt");
+
+    // d -> Drafts, i -> diary.txt, x -> no match, then Backspace twice, then a
+    // third Backspace goes up and re-selects "letters"; Enter opens it again.
+    screen.push_keys("dix");
+    screen.push_key(127);
+    screen.push_key(ESC);
+    EXPECT_EQ(browse(U"Open", false), std::nullopt);
+    EXPECT_EQ(screen.row_trimmed(23), " Filter: d_");
+    EXPECT_EQ(screen.row(3).substr(0, 12), ">  diary.txt");
+
+    screen.push_keys("d");
+    screen.push_key(127);
+    screen.push_key(127);
+    screen.push_key(ESC);
+    EXPECT_EQ(browse(U"Open", false), std::nullopt);
+    EXPECT_EQ(screen.row_trimmed(0), " Open: " + docs.path());
+    EXPECT_EQ(screen.row(2).substr(0, 11), ">  letters/");
+
+    // Enter on a file in open mode returns its full path.
+    screen.push_keys("dia\r");
+    EXPECT_EQ(browse(U"Open", false), sub + "/diary.txt");
+}
+
+TEST_F(FilesTest, FilenameFieldTakesUtf8AndTrims) {
+    make(docs.file("x.odt"));
+    screen.push_keys("  caf");
+    screen.push_key(0xC3);
+    screen.push_key(0xA9);
+    screen.push_keys(" \r");
+    EXPECT_EQ(browse(U"Save As", true), docs.path() + "/café");
+
+    // A blank name keeps the browser open; a name beginning with "/" is taken as it is.
+    screen.push_keys("   \r");
+    screen.push_key(ESC);
+    EXPECT_EQ(browse(U"Save As", true), std::nullopt);
+    screen.push_keys("/abs/name.txt\r");
+    EXPECT_EQ(browse(U"Save As", true), "/abs/name.txt");
+}
+
+TEST_F(FilesTest, SaveChoosesFormatAndNameByExtension) {
+    struct Case {
+        const char* typed;
+        const char* written;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"notes.TXT", "notes.TXT", "Saved (TXT): notes.TXT"},
+        {"report", "report.odt", "Saved (ODT): report.odt"},
+        {"report.ODT", "report.ODT", "Saved (ODT): report.ODT"},
+        {"Notes.DOC", "Notes.DOC.odt", "Unknown extension '.doc' — saved as ODT: Notes.DOC.odt"},
+        {".md", ".md.odt", "Saved (ODT): .md.odt"},
+        {"play.fountain", "play.fountain", "Saved (FOUNTAIN): play.fountain"},
+    };
+    for (const Case& c : cases) {
+        make();
+        set_lines({"hello"});
+        ed->modified = true;
+        std::string typed = docs.file(c.typed);
+        screen.push_text(T(typed));
+        screen.push_key('\r');
+        ed->do_save();
+        EXPECT_EQ(msg(), c.message) << c.typed;
+        EXPECT_EQ(ed->filepath, docs.file(c.written)) << c.typed;
+        EXPECT_FALSE(ed->modified);
+        EXPECT_TRUE(path_exists(docs.file(c.written))) << c.typed;
+    }
+    EXPECT_EQ(TempDir::read(docs.file("notes.TXT")), "hello");
+}
+
+TEST_F(FilesTest, FormattingQuestionComesBeforeOverwrite) {
+    std::string target = docs.write("old.txt", "keep me");
+    make();
+    set_lines({"bold"});
+    ed->fmt_lines[0] = {{0, 4, FMT_BOLD}};
+    ed->modified = true;
+
+    // "n" to the formatting question: no overwrite question, nothing written.
+    screen.push_text(T(target));
+    screen.push_keys("\rn");
+    ed->do_save();
+    EXPECT_EQ(msg(), "Save cancelled.");
+    EXPECT_EQ(screen.pending_keys(), 0u);
+    EXPECT_EQ(TempDir::read(target), "keep me");
+
+    // "y" then "y": formatting lost, file overwritten.
+    screen.push_text(T(target));
+    screen.push_keys("\ryy");
+    ed->do_save();
+    EXPECT_EQ(msg(), "Saved (TXT): old.txt");
+    EXPECT_EQ(TempDir::read(target), "bold");
+}
+
+TEST_F(FilesTest, OverwriteQuestionComparesFilesNotPathTexts) {
+    std::string current = docs.write("cur.txt", "old");
+    docs.write("other.txt", "other");
+    symlink(current.c_str(), docs.file("link.txt").c_str());
+    make(current);
+    set_lines({"new"});
+
+    // The same file under other names: no question.
+    for (const std::string& same : {docs.path() + "/./cur.txt", docs.path() + "/../" +
+                                        last_component(docs.path()) + "/cur.txt", docs.file("link.txt")}) {
+        ed->_save_to(same);
+        EXPECT_EQ(msg().rfind("Saved (TXT)", 0), 0u) << same;
+    }
+    // Another file: asked, and "n" keeps it.
+    screen.push_keys("n");
+    ed->_save_to(docs.file("other.txt"));
+    EXPECT_EQ(msg(), "Save cancelled.");
+    EXPECT_EQ(TempDir::read(docs.file("other.txt")), "other");
+}
+
+TEST_F(FilesTest, FailedWriteLeavesTheOldFileAndModified) {
+    std::string path = docs.write("keep.txt", "original");
+    make(path);
+    set_lines({"changed"});
+    ed->modified = true;
+    set_atomic_write_failure_for_tests("No space left on device");
+    ed->do_save();
+    set_atomic_write_failure_for_tests("");
+    EXPECT_EQ(msg().rfind("Save error: ", 0), 0u) << msg();
+    EXPECT_TRUE(ed->modified);
+    EXPECT_EQ(TempDir::read(path), "original");
+}
+
+TEST_F(FilesTest, UnreadableStartFileAsksBeforeTheFirstSave) {
+    std::string path = docs.write("broken.odt", "not a zip");
+    make(path);
+    EXPECT_EQ(msg().rfind("Error opening file: ", 0), 0u);
+    screen.push_keys("n");
+    ed->do_save();
+    EXPECT_EQ(msg(), "Save cancelled.");
+    EXPECT_EQ(TempDir::read(path), "not a zip");
+    screen.push_keys("y");
+    ed->do_save();
+    EXPECT_EQ(msg(), "Saved (ODT): broken.odt");
+    ed->do_save();  // asked once only
+    EXPECT_EQ(msg(), "Saved (ODT): broken.odt");
+    EXPECT_EQ(read_odt(path).lines, std::vector<Text>{Text()});
+}
+
+TEST_F(FilesTest, OpenAsksAboutUnsavedChanges) {
+    std::string other = docs.write("other.txt", "from disk\n");
+    std::string cur = docs.write("cur.txt", "x\n");
+    make(cur);
+    set_lines({"edited"});
+    ed->modified = true;
+    ed->_sel_anchor = Pos{5, 5};
+    ed->_folded_chapters = {0};
+
+    screen.push_keys("c");
+    ed->do_open();
+    EXPECT_EQ(msg(), "Open cancelled.");
+    EXPECT_EQ(line(0), "edited");
+
+    // "n": browser opens in the document's folder; choose other.txt.
+    screen.push_keys("n");
+    screen.push_keys("o\r");
+    ed->do_open();
+    EXPECT_EQ(msg(), "Opened: other.txt");
+    EXPECT_EQ(line(0), "from disk");
+    EXPECT_EQ(ed->filepath, other);
+    EXPECT_FALSE(ed->modified);
+    EXPECT_FALSE(ed->_sel_anchor);
+    EXPECT_TRUE(ed->_folded_chapters.empty());
+    EXPECT_TRUE(ed->_undo_stack.empty());
+
+    // "y" saves first.
+    set_lines({"saved first"});
+    ed->modified = true;
+    screen.push_keys("y");
+    screen.push_key(ESC);
+    ed->do_open();
+    EXPECT_EQ(msg(), "Open cancelled.");
+    EXPECT_EQ(TempDir::read(other), "saved first");
+}
+
+TEST_F(FilesTest, OpenRefusesAFifo) {
+    std::string fifo = docs.file("pipe.txt");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    make(docs.file("a.txt"));
+    screen.push_keys("p\r");
+    ed->do_open();
+    EXPECT_EQ(msg().rfind("Open error: ", 0), 0u) << msg();
+}
+
+TEST_F(FilesTest, InsertSplicesAtTheCursorAsOneUndoStep) {
+    docs.write("ab.txt", "ab\n");
+    docs.write("three.txt", "a\nb\nc\n");
+    docs.write("x.doc", "x");
+    make(docs.file("doc.odt"));
+    set_lines({"1234", "next"});
+    ed->pagebreak_lines = {1};
+    ed->cx = 2;
+
+    screen.push_keys("ab\r");
+    ed->do_insert_document();
+    EXPECT_EQ(msg(), "Inserted 1 line from ab.txt");
+    EXPECT_EQ(line(0), "12ab34");
+    EXPECT_EQ(ed->cx, 4);
+    EXPECT_TRUE(ed->modified);
+
+    ed->do_undo();
+    EXPECT_EQ(line(0), "1234");
+    EXPECT_EQ(ed->cx, 2);
+
+    screen.push_keys("t\r");
+    ed->do_insert_document();
+    EXPECT_EQ(msg(), "Inserted 3 lines from three.txt");
+    ASSERT_EQ(ed->lines.size(), 4u);
+    EXPECT_EQ(line(0), "12a");
+    EXPECT_EQ(line(2), "c34");
+    EXPECT_EQ(ed->cy, 2);
+    EXPECT_EQ(ed->cx, 1);
+    EXPECT_EQ(ed->pagebreak_lines, std::set<int>{3});
+}
+
+TEST_F(FilesTest, InsertKeepsSpansApart) {
+    std::string src = docs.file("ital.odt");
+    std::vector<SpanList> spans{{{0, 2, FMT_ITALIC}}};
+    write_odt({T("ab")}, src, std::nullopt, &spans, nullptr);
+    make(docs.file("doc.odt"));
+    set_lines({"1234"});
+    ed->fmt_lines[0] = {{0, 4, FMT_BOLD}};
+    ed->cx = 2;
+    screen.push_keys("i\r");
+    ed->do_insert_document();
+    EXPECT_EQ(line(0), "12ab34");
+    EXPECT_EQ(ed->fmt_lines[0], (SpanList{{0, 2, FMT_BOLD}, {2, 4, FMT_ITALIC}, {4, 6, FMT_BOLD}}));
+}
+
+}  // namespace

@@ -1,0 +1,93 @@
+#include "files/paths.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+TEST(Paths, ParentJoinAndNormalise) {
+    EXPECT_EQ(parent_path("/a/b"), "/a");
+    EXPECT_EQ(parent_path("/a"), "/");
+    EXPECT_EQ(parent_path("/"), "/");
+    EXPECT_EQ(parent_path("b.odt"), "");
+    EXPECT_EQ(join_path("/", "x.txt"), "/x.txt");
+    EXPECT_EQ(join_path("/srv/docs", "r.odt"), "/srv/docs/r.odt");
+    EXPECT_EQ(absolute_normalised("/a//b/./c/../d/"), "/a/b/d");
+    EXPECT_EQ(absolute_normalised("/../x"), "/x");
+    EXPECT_EQ(absolute_normalised("//net/x"), "//net/x");
+}
+
+TEST(Paths, FileSizeTexts) {
+    const std::pair<std::uint64_t, const char*> cases[] = {
+        {0, "0B"},
+        {1023, "1023B"},
+        {1024, "1.0K"},
+        {1280, "1.2K"},
+        {1536, "1.5K"},
+        {1792, "1.8K"},
+        {1024ull * 1024 - 1, "1024.0K"},
+        {1024ull * 1024, "1.0M"},
+        {1024ull * 1024 * 1024 - 1, "1024.0M"},
+        {1024ull * 1024 * 1024 * 1024, "1.0T"},
+        {1024ull * 1024 * 1024 * 1024 * 1024, "1024.0T"},
+    };
+    for (const auto& [size, text] : cases) EXPECT_EQ(format_file_size(size), text) << size;
+}
+
+class ListingTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/inkwren-list-XXXXXX";
+        dir = mkdtemp(tmpl);
+    }
+    void TearDown() override { std::system(("rm -rf '" + dir + "'").c_str()); }
+    void touch(const std::string& name) { std::ofstream(dir + "/" + name) << "x"; }
+    std::string dir;
+};
+
+TEST_F(ListingTest, SortsDirectoriesFirstAndFiltersByExtension) {
+    mkdir((dir + "/b").c_str(), 0755);
+    mkdir((dir + "/A").c_str(), 0755);
+    mkdir((dir + "/data.zip").c_str(), 0755);
+    mkdir((dir + "/.config").c_str(), 0755);
+    for (const char* f : {"c.txt", "B.odt", "REPORT.ODT", "x.doc", "odt", "x.odt.bak", "README", ".notes.txt",
+                          "play.FOUNTAIN"}) {
+        touch(f);
+    }
+    symlink("/nonexistent/target", (dir + "/old.odt").c_str());
+
+    auto names = [](const std::vector<BrowserEntry>& es) {
+        std::string out;
+        for (const auto& e : es) out += e.name + (e.is_dir ? "/" : "") + " ";
+        return out;
+    };
+    auto hidden = list_directory(dir, true);
+    EXPECT_EQ(names(hidden), "../ A/ b/ data.zip/ B.odt c.txt old.odt play.FOUNTAIN REPORT.ODT ");
+    EXPECT_EQ(hidden[0].size_text, "");
+    EXPECT_EQ(hidden[1].size_text, "");
+    EXPECT_FALSE(hidden[1].date_text.empty());
+    EXPECT_EQ(hidden[5].size_text, "1B");
+    EXPECT_EQ(hidden[5].date_text.size(), 16u);
+    EXPECT_EQ(hidden[6].date_text, "");  // dangling link: listed, not examinable
+
+    auto shown = list_directory(dir, false);
+    EXPECT_EQ(names(shown), "../ .config/ A/ b/ data.zip/ .notes.txt B.odt c.txt old.odt play.FOUNTAIN REPORT.ODT ");
+
+    EXPECT_TRUE(list_directory(dir + "/missing", true).empty());
+    EXPECT_EQ(list_directory("/", true).front().name == "..", false);
+}
+
+TEST_F(ListingTest, SameFileComparesFilesNotTexts) {
+    touch("a.txt");
+    touch("b.txt");
+    symlink((dir + "/a.txt").c_str(), (dir + "/link.txt").c_str());
+    EXPECT_TRUE(same_existing_file(dir + "/a.txt", dir + "/../" + dir.substr(5) + "/a.txt"));
+    EXPECT_TRUE(same_existing_file(dir + "/a.txt", dir + "/link.txt"));
+    EXPECT_FALSE(same_existing_file(dir + "/a.txt", dir + "/b.txt"));
+    EXPECT_FALSE(same_existing_file(dir + "/a.txt", dir + "/missing.txt"));
+}
