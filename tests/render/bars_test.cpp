@@ -216,7 +216,8 @@ TEST(Toggles, BarsCycleThroughFourStates) {
 TEST(Toggles, TypewriterShowsAndStoresItsState) {
     LayoutFixture f(24, 80);
     auto stored = [] {
-        const SettingValue* v = load_settings().find("typewriter");
+        const SettingsMap cfg = load_settings();
+        const SettingValue* v = cfg.find("typewriter");
         return v ? setting_value_text(*v) : std::string("(missing)");
     };
     f.ed->do_typewriter_toggle();
