@@ -8,8 +8,10 @@
 #include "platform/utf8.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -50,7 +52,8 @@ struct Result {
     double median_us, p90_us;
 };
 
-// Median time of one typed character plus the frame after it.
+// Median time of one main-loop pass: a typed character (the edit, its undo
+// record, the map patch) and the frame drawn for it.
 Result measure(const std::vector<Text>& doc, bool fold_a_chapter, int keystrokes) {
     FakeScreen screen(24, 80);
     Editor ed(&screen, std::nullopt);
@@ -71,22 +74,20 @@ Result measure(const std::vector<Text>& doc, bool fold_a_chapter, int keystrokes
     ed.cy = cy;
     ed.cx = static_cast<int>(doc[cy].size() / 2);
     ed._invalidate_map();
-    ed._ensure_cursor_visible();
-    ed.draw();
+    screen.push_key('x');
+    ed._pass();  // the first frame builds the whole map
 
     std::vector<double> times;
     times.reserve(keystrokes);
     for (int k = 0; k < keystrokes; ++k) {
+        screen.push_key(k % 6 == 5 ? ' ' : 'x');
         auto t0 = std::chrono::steady_clock::now();
-        ed.lines[ed.cy].insert(ed.lines[ed.cy].begin() + ed.cx, k % 6 == 5 ? U' ' : U'x');
-        ed.cx += 1;
-        ed.modified = true;
-        ed._update_map_lines(ed.cy, ed.cy + 1, 1);
-        ed._ensure_cursor_visible();
-        ed.draw();
+        ed._pass();  // draws the frame of the previous key, then takes this one
         auto t1 = std::chrono::steady_clock::now();
         times.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
     }
+    if (ed.lines[cy].size() != doc[cy].size() + keystrokes + 1)
+        std::fprintf(stderr, "frame_bench: the keys did not all reach the document\n");
     std::sort(times.begin(), times.end());
     return {times[times.size() / 2], times[times.size() * 9 / 10]};
 }
@@ -94,6 +95,10 @@ Result measure(const std::vector<Text>& doc, bool fold_a_chapter, int keystrokes
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Keep the benchmark out of the user's configuration.
+    char home[] = "/tmp/inkwren-bench-XXXXXX";
+    if (!mkdtemp(home)) return 1;
+    setenv("HOME", home, 1);
     if (argc < 2) {
         std::fprintf(stderr, "usage: frame_bench NOVEL.txt [MORE.txt ...]\n");
         return 2;
@@ -113,5 +118,6 @@ int main(int argc, char** argv) {
                         small.p90_us, big.median_us, big.p90_us, big.median_us / small.median_us);
         }
     }
+    std::filesystem::remove_all(home);
     return 0;
 }

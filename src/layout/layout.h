@@ -2,20 +2,14 @@
 #pragma once
 
 #include "core/types.h"
+#include "tables/constants.h"
 
 #include <string_view>
 
-// Blank columns kept at the left and at the right edge of the text area.
-constexpr int TEXT_MARGIN = 1;
-
 // A list item ("- " and at least one more character) hangs its continuation
 // rows two columns in, under the first character after the marker.
-inline bool is_list_item(const Text& line) {
-    return line.size() > 2 && line[0] == U'-' && line[1] == U' ';
-}
-inline bool starts_with_marker(const Text& line) {
-    return line.size() >= 2 && line[0] == U'-' && line[1] == U' ';
-}
+inline bool starts_with_marker(const Text& line) { return line.starts_with(LIST_ITEM_PREFIX); }
+inline bool is_list_item(const Text& line) { return line.size() > 2 && starts_with_marker(line); }
 
 // Cuts text into rows of at most width characters (width >= 1) and calls
 // emit(position, length) for each. A row ends at the last space that fits

@@ -11,23 +11,6 @@ namespace {
 
 const Text FOLD_LABEL = U" \u2500\u2500 Folded (ESC # to unfold)";
 
-// The lines below a folded heading, up to the next "# " line.
-// TODO(navigate): use Editor::_chapter_body_range once chapters are in.
-std::optional<std::pair<int, int>> chapter_body(const std::vector<Text>& lines, int header_ly) {
-    int n = static_cast<int>(lines.size());
-    if (header_ly < 0 || header_ly >= n - 1) return std::nullopt;
-    int first = header_ly + 1;
-    int last = n - 1;
-    for (int i = first; i < n; ++i) {
-        if (lines[i].size() >= 2 && lines[i][0] == U'#' && lines[i][1] == U' ') {
-            last = i - 1;
-            break;
-        }
-    }
-    if (first > last) return std::nullopt;
-    return std::make_pair(first, last);
-}
-
 // Replaces v[pos, pos + remove) by the items of repl, moving as little as possible.
 template <class T>
 void splice(std::vector<T>& v, size_t pos, size_t remove, std::vector<T>&& repl) {
@@ -78,8 +61,9 @@ const std::vector<ScreenRow>& Editor::_build_screen_map() {
     const int w = std::max(1, c - 2 * TEXT_MARGIN);
     std::vector<char> hidden(n, 0), folded(n, 0);
     for (int h : _folded_chapters) {
-        if (h >= 0 && h < n) folded[h] = 1;
-        if (auto body = chapter_body(lines, h))
+        if (h < 0 || h >= n) continue;  // a mark that names no line does nothing
+        folded[h] = 1;
+        if (auto body = _chapter_body_range(h))
             std::fill(hidden.begin() + body->first, hidden.begin() + body->second + 1, 1);
     }
 
@@ -231,7 +215,7 @@ bool Editor::_fold_safe_patch(int lo, int hi, int new_count) const {
     const int table = static_cast<int>(_sm_lines.size());
     if (new_count != hi - lo || hi > table) return false;
     auto hidden = [&](int i) { return _sm_lines[i].empty(); };
-    auto heading = [&](const Text& l) { return l.size() >= 2 && l[0] == U'#' && l[1] == U' '; };
+    auto heading = [&](const Text& l) { return l.starts_with(CHAPTER_PREFIX); };
     for (int i = lo; i < hi; ++i) {
         if (_folded_chapters.count(i)) return false;
         // A shown line right after a hidden one, or after a folded heading,

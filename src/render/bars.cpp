@@ -4,6 +4,7 @@
 #include "platform/utf8.h"
 #include "render/cells.h"
 #include "render/power.h"
+#include "tables/constants.h"
 #include "tables/keycodes.h"
 #include "zoom/font_ctrl.h"
 
@@ -12,16 +13,13 @@
 
 namespace {
 
-// TODO(tables): APP_VERSION.
-const char* const VERSION_TEXT = "1.0";
-
 // The console font's label, none when no usable console font is known.
 // TODO(zoom): ConsoleFontCtrl::available and current_label.
 std::optional<std::string> console_font_label(const ConsoleFontCtrl*) { return std::nullopt; }
 
 // The terminal kind the font controller detected.
 // TODO(zoom): TerminalFontCtrl::kind; without detection no font control applies.
-std::string terminal_kind(const TerminalFontCtrl*) { return "none"; }
+std::string terminal_kind(const TerminalFontCtrl*) { return std::string(TERM_KIND_NONE); }
 
 // Exactly w characters: cut, or padded with spaces.
 Text fit(Text t, size_t w) {
@@ -73,7 +71,7 @@ void Editor::_draw_titlebar() {
     if (_on_console && console_font_ctrl)
         if (auto label = console_font_label(console_font_ctrl.get())) zoom = "zoom " + *label;
 
-    Text title = U" Inkwren " + T(VERSION_TEXT) + U" \u2502 " + name + (modified ? U" *" : U"  ") + U"\u2502 " +
+    Text title = U" Inkwren " + T(APP_VERSION) + U" \u2502 " + name + (modified ? U" *" : U"  ") + U"\u2502 " +
                  utf8_decode_replace(zoom);
     if (_cur_fmt & FMT_BOLD) title += U" \u2502 B";
     if (_cur_fmt & FMT_ITALIC) title += U" \u2502 I";

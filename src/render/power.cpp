@@ -1,5 +1,7 @@
 #include "render/power.h"
 
+#include "platform/sys.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
@@ -11,9 +13,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-// TODO(platform): power_supply_root() once the system services are in.
-const char* const POWER_SUPPLY_ROOT = "/sys/class/power_supply";
 
 // The whole file with surrounding white space removed; none when it cannot be read.
 std::optional<std::string> read_attr(const fs::path& dir, const char* name) {
@@ -79,6 +78,6 @@ std::string read_power_status_in(const std::string& root) {
     return "AC";
 }
 
-std::string read_power_status() { return read_power_status_in(POWER_SUPPLY_ROOT); }
+std::string read_power_status() { return read_power_status_in(power_supply_root()); }
 
 std::string power_status_text() { return read_power_status(); }

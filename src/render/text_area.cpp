@@ -4,6 +4,7 @@
 #include "core/editor.h"
 #include "layout/layout.h"
 #include "render/cells.h"
+#include "tables/constants.h"
 
 #include <algorithm>
 
@@ -11,19 +12,6 @@ namespace {
 
 const Text PAGE_BREAK_LABEL = U"Page Break \u2500\u2500";
 const Text END_LABEL = U"End \u2500\u2500";
-
-// The selection in document order, none when empty.
-// TODO(navigate): use Editor::_sel_range once selection is in.
-std::optional<SelectionRange> selection_of(const Editor& e) {
-    if (!e._sel_anchor) return std::nullopt;
-    const int n = static_cast<int>(e.lines.size());
-    int al = std::clamp(e._sel_anchor->first, 0, n - 1);
-    int ac = std::clamp(e._sel_anchor->second, 0, static_cast<int>(e.lines[al].size()));
-    Pos a{al, ac}, c{e.cy, e.cx};
-    if (a == c) return std::nullopt;
-    if (c < a) std::swap(a, c);
-    return SelectionRange{a.first, a.second, c.first, c.second};
-}
 
 struct Run {
     int a, b;
@@ -48,12 +36,12 @@ void Editor::_draw_text() {
     const int top = (_bar_state == 0 || _bar_state == 3) ? 1 : 0;
     const int width = cols() - 2 * TEXT_MARGIN;
     const int right = cols() - TEXT_MARGIN;
-    const std::optional<SelectionRange> sel = selection_of(*this);
+    const std::optional<SelectionRange> sel = _sel_range();
 
     auto draw_rule = [&](const Text& label, int y) {
         if (width <= 0) return;
         int d = std::max(0, width - static_cast<int>(label.size()) - 1);
-        Text rule(d, U'\u2500');
+        Text rule(d, RULE_CHAR);
         rule += U' ';
         rule += label;
         if (static_cast<int>(rule.size()) > width) rule.resize(width);

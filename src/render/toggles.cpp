@@ -1,13 +1,7 @@
 // The two display modes: which bars show, and typewriter mode.
 #include "core/editor.h"
-
-namespace {
-
-// TODO(input): read the settings map, set "typewriter" to "yes"/"no" and write
-// it back once the settings file is in; until then the mode lasts this run.
-void store_typewriter_setting(bool) {}
-
-}  // namespace
+#include "input/settings.h"
+#include "tables/constants.h"
 
 void Editor::do_toggle_bars() {
     _bar_state = (_bar_state + 1) % 4;
@@ -18,6 +12,9 @@ void Editor::do_toggle_bars() {
 void Editor::do_typewriter_toggle() {
     _typewriter = !_typewriter;
     _show_message(_typewriter ? U"Typewriter mode ON" : U"Typewriter mode off");
-    store_typewriter_setting(_typewriter);
+    // The mode has changed whatever happens to the file: a failed write is not reported.
+    SettingsMap cfg = load_settings();
+    cfg.set(std::string(SETTING_TYPEWRITER), std::string(_typewriter ? SETTING_YES : SETTING_NO));
+    save_settings(cfg);
     _ensure_cursor_visible();
 }

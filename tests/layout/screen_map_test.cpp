@@ -146,14 +146,13 @@ TEST(ScreenMapPatch, DeclinesWhenItCannotTrustTheMap) {
 TEST(ScreenMapPatch, UndoPatchesOnlySmallStepsWithSamePageBreaks) {
     struct Case {
         int old_len, new_len;
-        std::set<int> old_pbl, new_pbl;
-        bool patched;
+        bool same_pagebreaks, patched;
     } cases[] = {
-        {1, 1, {}, {}, true},
-        {20, 20, {3}, {3}, true},
-        {21, 1, {}, {}, false},
-        {1, 21, {}, {}, false},
-        {1, 1, {}, {2}, false},
+        {1, 1, true, true},
+        {20, 20, true, true},
+        {21, 1, true, false},
+        {1, 21, true, false},
+        {1, 1, false, false},
     };
     for (const auto& c : cases) {
         LayoutFixture f;
@@ -161,7 +160,7 @@ TEST(ScreenMapPatch, UndoPatchesOnlySmallStepsWithSamePageBreaks) {
         f.set_lines(doc);
         f.ed->_build_screen_map();
         UndoSnapshot snap;
-        snap.pbl_same = c.old_pbl == c.new_pbl;
+        snap.pbl_same = c.same_pagebreaks;
         // Replace old_len lines at 2 with new_len lines.
         f.ed->lines.erase(f.ed->lines.begin() + 2, f.ed->lines.begin() + 2 + c.old_len);
         f.ed->lines.insert(f.ed->lines.begin() + 2, c.new_len, U"y");

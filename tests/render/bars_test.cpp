@@ -1,17 +1,20 @@
 #include "../support/layout_fixture.h"
-#include "render/power.h"
+#include "input/settings.h"
 #include "tables/keycodes.h"
 
 #include <gtest/gtest.h>
+
+#include <fstream>
 
 namespace {
 
 const int BAR = color_pair(PAIR_BAR);
 
-// The status row without the power field at its right end.
+// The status row without the power field at its right end (the fixture's
+// empty power-supply tree means mains power).
 std::string status_without_power(const FakeScreen& s) {
     Text row = s.row_text(s.rows() - 1);
-    Text power = U" " + T(power_status_text()) + U" ";
+    const Text power = U" AC ";
     if (power.size() < row.size()) {
         EXPECT_EQ(row.substr(row.size() - power.size()), power);
         row.resize(row.size() - power.size());
@@ -136,17 +139,21 @@ TEST(StatusBar, CommandModeThenMessageThenPosition) {
 }
 
 TEST(StatusBar, PowerFieldAtTheRightEnd) {
-    std::string power = power_status_text();
-    int plen = static_cast<int>(T(power).size()) + 2;
-    LayoutFixture f(5, plen + 6);
+    LayoutFixture f(5, 10);
     f.ed->message = U"abcdefghijklmnop";
     f.ed->draw();
-    EXPECT_EQ(f.screen.row(4), " abcde " + power + " ");
+    EXPECT_EQ(f.screen.row(4), " abcde AC ");
+    // The battery's charge, read through the power-supply tree of the system services.
+    std::filesystem::create_directories(f.power_root() + "/BAT0");
+    for (auto [file, text] : {std::pair{"type", "Battery\n"}, {"status", "Discharging\n"}, {"capacity", "57\n"}})
+        std::ofstream(f.power_root() + "/BAT0/" + file) << text;
+    f.ed->draw();
+    EXPECT_EQ(f.screen.row(4), " abcd 57% ");
     // A row no wider than the power field shows the bar text alone.
-    LayoutFixture g(5, plen);
+    LayoutFixture g(5, 4);
     g.ed->message = U"abcdefghijklmnop";
     g.ed->draw();
-    EXPECT_EQ(g.screen.row(4), utf8_encode((U" abcdefghijklmnop" + Text(plen, U' ')).substr(0, plen)));
+    EXPECT_EQ(g.screen.row(4), " abc");
 }
 
 TEST(KeyName, Names) {
@@ -206,12 +213,28 @@ TEST(Toggles, BarsCycleThroughFourStates) {
     }
 }
 
-TEST(Toggles, TypewriterShowsItsState) {
+TEST(Toggles, TypewriterShowsAndStoresItsState) {
     LayoutFixture f(24, 80);
+    auto stored = [] {
+        const SettingsMap cfg = load_settings();
+        const SettingValue* v = cfg.find("typewriter");
+        return v ? setting_value_text(*v) : std::string("(missing)");
+    };
     f.ed->do_typewriter_toggle();
     EXPECT_TRUE(f.ed->_typewriter);
     EXPECT_EQ(f.ed->message, U"Typewriter mode ON");
+    EXPECT_EQ(stored(), "yes");
     f.ed->do_typewriter_toggle();
     EXPECT_FALSE(f.ed->_typewriter);
     EXPECT_EQ(f.ed->message, U"Typewriter mode off");
+    EXPECT_EQ(stored(), "no");
+}
+
+TEST(Toggles, TypewriterWithoutAWritableConfigStillToggles) {
+    LayoutFixture f(24, 80);
+    // A plain file where the configuration folder should be.
+    std::ofstream(f.home + "/.config") << "not a folder";
+    f.ed->do_typewriter_toggle();
+    EXPECT_TRUE(f.ed->_typewriter);
+    EXPECT_EQ(f.ed->message, U"Typewriter mode ON");
 }

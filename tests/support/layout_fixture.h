@@ -1,10 +1,12 @@
-// An editor on a FakeScreen with HOME in a temporary folder, for the layout
-// and drawing tests.
+// An editor on a FakeScreen with HOME in a temporary folder and an empty
+// power-supply tree, for the layout and drawing tests.
 #pragma once
 
 #include "core/editor.h"
 #include "platform/fake_screen.h"
+#include "platform/sys.h"
 #include "platform/utf8.h"
+#include "tables/constants.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -21,14 +23,20 @@ struct LayoutFixture {
         char tmpl[] = "/tmp/inkwren-layout-XXXXXX";
         home = mkdtemp(tmpl);
         setenv("HOME", home.c_str(), 1);
+        reload_config_paths();
+        std::filesystem::create_directories(power_root());
+        sys_overrides().power_supply_root = power_root();
         ed = std::make_unique<Editor>(&screen, std::nullopt);
         ed->_typewriter = false;
         ed->_bar_state = 0;
     }
     ~LayoutFixture() {
+        sys_overrides().power_supply_root.reset();
         std::error_code ec;
         std::filesystem::remove_all(home, ec);
     }
+
+    std::string power_root() const { return home + "/power_supply"; }
 
     void set_lines(const std::vector<Text>& lines) {
         ed->lines = lines.empty() ? std::vector<Text>{Text()} : lines;
