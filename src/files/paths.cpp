@@ -45,20 +45,20 @@ std::string last_component(const std::string& path) {
 }
 
 std::string join_path(const std::string& dir, const std::string& name) {
-    if (!dir.empty() && dir.back() == '/') return dir + name;
-    return dir + "/" + name;
+    std::string out;
+    out.reserve(dir.size() + 1 + name.size());
+    out.append(dir);
+    if (out.empty() || out.back() != '/') out.push_back('/');
+    out.append(name);
+    return out;
 }
 
 std::string absolute_normalised(const std::string& path) {
     std::string p = path;
     if (p.empty() || p[0] != '/') {
-        std::string cwd;
-        if (char* c = ::getcwd(nullptr, 0)) {
-            cwd = c;
-            free(c);
-        } else {
-            cwd = "/";
-        }
+        char* c = ::getcwd(nullptr, 0);
+        std::string cwd(c ? c : "/");
+        free(c);
         p = p.empty() ? cwd : join_path(cwd, p);
     }
     bool two = p.size() >= 2 && p[0] == '/' && p[1] == '/' && (p.size() == 2 || p[2] != '/');
