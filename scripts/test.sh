@@ -19,5 +19,5 @@ cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DINKWREN_SANITIZE=ON >/dev/nu
 cmake --build build-asan -j "$jobs"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-# LibreOffice runs once, in the release build above.
-(cd build-asan && ctest --output-on-failure -j "$jobs" --timeout 900 -LE interop)
+# LibreOffice and the fuzzer (itself sanitised) run once, in the release build above.
+(cd build-asan && ctest --output-on-failure -j "$jobs" --timeout 900 -LE 'interop|fuzz')

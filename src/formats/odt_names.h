@@ -1,7 +1,7 @@
 // Qualified names the ODT code looks up, built once.
 #pragma once
 
-#include "formats/odf_standin.h"
+#include "tables/odt_templates.h"
 #include "formats/xml.h"
 
 #include <string>

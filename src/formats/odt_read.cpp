@@ -27,7 +27,9 @@ struct BodyReader {
     long long budget;
     DocumentContent doc;
 
-    void read_children(const XmlElement& parent) {
+    // Each paragraph's subtree is released once read, so the tree and the
+    // lines made from it are not held in full at the same time.
+    void read_children(XmlElement& parent) {
         const OdtNames& n = odt_names();
         for (const auto& child : parent.children) {
             std::string_view local = xml_local_name(child->tag);
@@ -40,6 +42,8 @@ struct BodyReader {
                 if (breaks.count(style)) doc.pagebreak_lines.insert(int(doc.lines.size()));
                 std::move(lines.begin(), lines.end(), std::back_inserter(doc.lines));
                 std::move(fmts.begin(), fmts.end(), std::back_inserter(doc.fmt_lines));
+                std::vector<std::unique_ptr<XmlElement>>().swap(child->children);
+                std::string().swap(child->text);
             } else if (is_text_container(child->tag)) {
                 read_children(*child);
             }
@@ -74,7 +78,7 @@ DocumentContent read_odt_bytes(std::string data) {
     }
 
     const OdtNames& n = odt_names();
-    const XmlElement* text = content->find_path({n.office_body, n.office_text});
+    XmlElement* text = content->find_path({n.office_body, n.office_text});
     if (!text) return DocumentContent();
     // Repeated spaces may add at most a few times the document's own size.
     BodyReader reader{styles, breaks, 4 * (long long)content_size + 1000000, {}};

@@ -3,6 +3,7 @@
 #include "formats/zip.h"
 #include "platform/fs.h"
 #include "platform/utf8.h"
+#include "tables/constants.h"
 
 #include <sys/stat.h>
 
@@ -88,7 +89,13 @@ void append_text(XmlElement& container, const Text& line, size_t from, size_t to
     while (i < to) {
         size_t j = i;
         while (j < to && line[j] != U'\t' && !guard[j]) ++j;
-        if (j > i) sink() += utf8_encode(line.substr(i, j - i));
+        if (j > i) {
+            std::string& out = sink();
+            for (size_t k = i; k < j; ++k) {
+                if (line[k] < 0x80) out.push_back(char(line[k]));
+                else out += utf8_encode(line[k]);
+            }
+        }
         if (j == to) break;
         if (line[j] == U'\t') {
             container.append(n.text_tab);
@@ -166,14 +173,8 @@ std::string make_meta_xml() {
     gmtime_r(&now, &tm);
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%S", &tm);
-    std::string office, meta, dc;
-    for (const auto& [prefix, uri] : ODF_NAMESPACES) {
-        if (prefix == "office") office = uri;
-        if (prefix == "meta") meta = uri;
-        if (prefix == "dc") dc = uri;
-    }
-    return XML_DECLARATION + "\n<office:document-meta\n  xmlns:office=\"" + office + "\"\n  xmlns:meta=\"" + meta +
-           "\"\n  xmlns:dc=\"" + dc + "\"\n  office:version=\"1.3\">\n  <office:meta>\n    <meta:creation-date>" +
+    return XML_DECLARATION + "\n<office:document-meta\n  xmlns:office=\"" + to_string(NS_OFFICE) +
+           "\"\n  xmlns:meta=\"" + to_string(NS_META) + "\"\n  xmlns:dc=\"" + to_string(NS_DC) + "\"\n  office:version=\"1.3\">\n  <office:meta>\n    <meta:creation-date>" +
            stamp + "</meta:creation-date>\n    <dc:date>" + stamp + "</dc:date>\n    <meta:generator>inkwren_" +
            to_string(APP_VERSION) + "/1.0</meta:generator>\n  </office:meta>\n</office:document-meta>";
 }

@@ -86,7 +86,9 @@ std::string inflate_raw(std::string_view in, uint64_t expected, const std::strin
 
 std::string deflate_raw(std::string_view in) {
     z_stream zs{};
-    if (deflateInit2(&zs, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+    // The fastest level: a saved novel is ~20% larger, and saving it takes
+    // a third of the time the default level needs.
+    if (deflateInit2(&zs, Z_BEST_SPEED, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
         throw ZipError("cannot start compression");
     std::string out;
     out.resize(deflateBound(&zs, uLong(in.size())));

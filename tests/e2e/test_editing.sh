@@ -5,6 +5,7 @@ source "$(dirname "$0")/lib.sh"
 case_list_continuation() {
     e2e_init "$1"
     e2e_start
+    e2e_wait_for "Ln 1/1"  # the first frame: keys are read raw from here on
     e2e_type "- one"; e2e_key Enter
     e2e_type "two"; e2e_key Enter
     e2e_wait_for "- two"
@@ -18,6 +19,7 @@ case_list_continuation() {
 case_undo_messages() {
     e2e_init "$1"
     e2e_start
+    e2e_wait_for "Ln 1/1"  # the first frame: keys are read raw from here on
     e2e_key C-z
     e2e_wait_for "Nothing to undo."
     e2e_type "xyz"
@@ -32,6 +34,7 @@ case_undo_messages() {
 case_two_hundred_and_one() {
     e2e_init "$1"
     e2e_start
+    e2e_wait_for "Ln 1/1"  # the first frame: keys are read raw from here on
     local i
     e2e_type "$(printf 'a%.0s' $(seq 201))"
     e2e_wait_for "$(printf 'a%.0s' $(seq 70))"

@@ -1,0 +1,146 @@
+#include "odt_fixture.h"
+#include "platform/fs.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+
+namespace {
+
+using namespace odt_test;
+
+const std::string PAGE = style("PB", "", "", "", "page");
+
+DocumentContent read_content(const std::string& content, const std::string* styles = nullptr) {
+    return read_odt_bytes(odt(content, styles));
+}
+
+std::string fixture(const std::string& name) {
+    return (std::filesystem::path(__FILE__).parent_path() / "../fixtures/odt" / name).string();
+}
+
+TEST(OdtRead, ParagraphsHeadingsAndPageBreaks) {
+    DocumentContent d = read_content(
+        content_xml("<text:p text:style-name=\"PB\">one<text:line-break/>two<text:line-break/>three</text:p>"
+                    "<text:h>head</text:h><text:p/><text:p text:style-name=\"Child\">x</text:p>"
+                    "<text:p text:style-name=\"PB\">y</text:p><y:p xmlns:y=\"urn:y\">foreign</y:p>",
+                    PAGE + style("Child", "", "", "PB")));
+    EXPECT_EQ(d.lines, (std::vector<Text>{U"one", U"two", U"three", U"head", U"", U"x", U"y", U"foreign"}));
+    EXPECT_EQ(d.fmt_lines.size(), d.lines.size());
+    EXPECT_EQ(d.pagebreak_lines, (std::set<int>{0, 6}));
+}
+
+TEST(OdtRead, ListsSectionsAndTablesAreReadInDocumentOrder) {
+    DocumentContent d = read_content(content_xml(
+        "<text:sequence-decls><text:sequence-decl text:name=\"x\"/></text:sequence-decls>"
+        "<text:p>before</text:p>"
+        "<text:list><text:list-item><text:p>item 1</text:p><text:list><text:list-item><text:h>nested</text:h>"
+        "</text:list-item></text:list></text:list-item><text:list-header><text:p>header</text:p></text:list-header></text:list>"
+        "<text:section><text:p text:style-name=\"PB\">in section</text:p></text:section>"
+        "<table:table><table:table-column/><table:table-header-rows><table:table-row><table:table-cell><text:p>h1</text:p>"
+        "</table:table-cell></table:table-row></table:table-header-rows><table:table-row><table:table-cell>"
+        "<text:p>c1</text:p><text:list><text:list-item><text:p>in cell list</text:p></text:list-item></text:list>"
+        "</table:table-cell><table:covered-table-cell/></table:table-row></table:table>"
+        "<text:soft-page-break/><text:p>after</text:p>",
+        PAGE));
+    EXPECT_EQ(d.lines, (std::vector<Text>{U"before", U"item 1", U"nested", U"header", U"in section", U"h1", U"c1",
+                                          U"in cell list", U"after"}));
+    EXPECT_EQ(d.pagebreak_lines, (std::set<int>{4}));
+}
+
+TEST(OdtRead, EmptyBodiesGiveTheEmptyDocument) {
+    const std::string bodies[] = {
+        content_xml(""),
+        "<office:document-content" + NS_DECLS + "/>",
+        "<office:document-content" + NS_DECLS + "><office:body><office:spreadsheet/></office:body></office:document-content>",
+    };
+    for (const std::string& c : bodies) {
+        DocumentContent d = read_content(c);
+        EXPECT_EQ(d.lines, std::vector<Text>{U""});
+        EXPECT_EQ(d.fmt_lines, std::vector<SpanList>(1));
+        EXPECT_TRUE(d.pagebreak_lines.empty());
+    }
+}
+
+TEST(OdtRead, StylesXmlIsOptionalAndWinsOnEqualNames) {
+    std::string body = "<text:p text:style-name=\"Both\">a</text:p><text:p text:style-name=\"Auto\">b</text:p>"
+                       "<text:p text:style-name=\"Only\">c</text:p>";
+    std::string content = content_xml(body, style("Both", "bold") + style("Auto", "", "", "Only"));
+    std::string styles = styles_xml(style("Both", "", "italic") + style("Only", "bold"));
+    DocumentContent d = read_content(content, &styles);
+    EXPECT_EQ(d.fmt_lines, (std::vector<SpanList>{{{0, 1, 2}}, {}, {{0, 1, 1}}}));
+    std::string broken = "<office:document-styles";
+    DocumentContent without = read_content(content, &broken);
+    EXPECT_EQ(without.fmt_lines, (std::vector<SpanList>{{{0, 1, 1}}, {}, {}}));
+    EXPECT_EQ(read_content(content).fmt_lines, without.fmt_lines);
+}
+
+TEST(OdtRead, FixturesFromOtherWriters) {
+    DocumentContent lo = read_odt(fixture("lo-rich.odt"));
+    EXPECT_EQ(lo.lines, texts({"# The First Chapter", "Plain with bold, italic and both.",
+                               "  Indented, two  spaces,\ta tab.", "A strong and an emphasised word.",
+                               "Whole paragraph bold by its style.", "First line", "second line",
+                               "After the page break: café — “quotes” ünïcödé.", "List item one", "List item two",
+                               "Cell A1", "Cell B1", "Last paragraph."}));
+    EXPECT_EQ(lo.fmt_lines[1], (SpanList{{11, 15, 1}, {17, 23, 2}, {28, 32, 3}}));
+    EXPECT_EQ(lo.fmt_lines[3], (SpanList{{2, 8, 1}, {16, 26, 2}}));
+    EXPECT_EQ(lo.fmt_lines[4], (SpanList{{0, 34, 1}}));
+    EXPECT_EQ(lo.fmt_lines[9], (SpanList{{10, 13, 1}}));
+    EXPECT_EQ(lo.pagebreak_lines, std::set<int>{7});
+
+    DocumentContent pd = read_odt(fixture("pandoc-chapters.odt"));
+    ASSERT_EQ(pd.lines.size(), 6u);
+    EXPECT_EQ(pd.lines[0], U"Chapter One");
+    EXPECT_EQ(pd.lines[3], U"second item with bold");
+    EXPECT_EQ(pd.fmt_lines[3], (SpanList{{17, 21, 1}}));
+    EXPECT_EQ(pd.lines[4], U"Chapter Two");
+    std::string l1 = utf8_encode(pd.lines[1]);
+    size_t bold_at = l1.find("bold words here");
+    ASSERT_NE(bold_at, std::string::npos);
+    EXPECT_EQ(pd.fmt_lines[1], (SpanList{{int(bold_at), int(bold_at) + 15, 1}, {int(bold_at) + 20, int(bold_at) + 32, 2}}));
+}
+
+struct HostileFile {
+    const char* what;
+    std::string bytes;
+    const char* message_part;
+};
+
+TEST(OdtRead, HostilePackagesFailWithAClearError) {
+    std::string deep;
+    for (int i = 0; i < 5000; ++i) deep += "<text:span>";
+    std::string many_spaces;
+    for (int i = 0; i < 2000; ++i) many_spaces += "<text:s text:c=\"99999\"/>";
+    const HostileFile cases[] = {
+        {"not a zip", "just some text\n", "not a zip archive"},
+        {"missing content.xml", package({{"mimetype", "x"}, {"styles.xml", "<a/>"}}), "no member named content.xml"},
+        {"malformed XML", odt("<office:document-content><unclosed>"), "line"},
+        {"deep nesting", odt(content_xml("<text:p>" + deep + "</text:p>")), "nested too deeply"},
+        {"huge text:c", odt(content_xml("<text:p><text:s text:c=\"2000000000\"/></text:p>")), "space count too large"},
+        {"many large text:c", odt(content_xml("<text:p>" + many_spaces + "</text:p>")), "too many repeated spaces"},
+    };
+    TempDir dir;
+    for (const HostileFile& c : cases) {
+        SCOPED_TRACE(c.what);
+        try {
+            read_odt(dir.write("h.odt", c.bytes));
+            FAIL();
+        } catch (const std::exception& e) {
+            EXPECT_NE(std::string(e.what()).find(c.message_part), std::string::npos) << e.what();
+        }
+    }
+}
+
+TEST(OdtRead, NonRegularFilesAreRefused) {
+    TempDir dir;
+    std::string fifo = dir.file("doc.odt");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& path : {fifo, dir.path(), std::string("/dev/zero"), dir.file("missing.odt")}) {
+        SCOPED_TRACE(path);
+        EXPECT_THROW(read_odt(path), FsError);
+    }
+}
+
+}  // namespace

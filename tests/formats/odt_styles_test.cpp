@@ -1,0 +1,89 @@
+#include "odt_fixture.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace odt_test;
+using BI = std::pair<bool, bool>;
+
+TextStyleMap styles_of(const std::string& auto_styles, const std::string& common = "") {
+    auto root = xml_parse("<office:document-styles" + NS_DECLS + "><office:automatic-styles>" + auto_styles +
+                          "</office:automatic-styles><office:styles>" + common +
+                          "</office:styles></office:document-styles>");
+    return collect_text_styles(*root);
+}
+
+struct StyleCase {
+    const char* what;
+    std::string styles;
+    const char* name;
+    BI expected;
+};
+
+TEST(OdtStyles, ResolutionWithParents) {
+    const StyleCase cases[] = {
+        {"bold keyword", style("S", "bold"), "S", {true, false}},
+        {"oblique", style("S", "", "oblique"), "S", {false, true}},
+        {"700 alone is not bold", style("S", "700"), "S", {false, false}},
+        {"700 under bold parent", style("P", "bold") + style("S", "700", "", "P"), "S", {true, false}},
+        {"400 under bold parent", style("P", "bold") + style("S", "400", "", "P"), "S", {false, false}},
+        {"500 under bold parent", style("P", "bold") + style("S", "500", "", "P"), "S", {true, false}},
+        {"Bold capital never sets", style("S", "Bold"), "S", {false, false}},
+        {"per-property inheritance", style("P", "bold", "italic") + style("S", "", "normal", "P"), "S", {true, false}},
+        {"no properties inherits both", style("P", "bold", "italic") + style("S", "", "", "P"), "S", {true, true}},
+        {"undefined parent", style("S", "", "italic", "Nowhere"), "S", {false, true}},
+        {"cycle", style("A", "bold", "", "B") + style("B", "", "", "A"), "B", {true, false}},
+        {"self parent", style("A", "", "", "A"), "A", {false, false}},
+        {"later container wins",
+         style("S", "bold"), "S", {false, true}},  // common styles below redefine S
+    };
+    for (const StyleCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string common = std::string(c.what) == "later container wins" ? style("S", "", "italic") : "";
+        TextStyleMap m = styles_of(c.styles, common);
+        ASSERT_TRUE(m.count(c.name));
+        EXPECT_EQ(m.at(c.name), c.expected);
+    }
+}
+
+std::string chain_name(int i) {
+    std::string s = std::to_string(i);
+    s.insert(s.begin(), 'S');
+    return s;
+}
+
+TEST(OdtStyles, DepthLimitDependsOnTableOrder) {
+    // S0 -> S1 -> ... -> S11, only S11 bold.
+    std::string chain, reversed;
+    for (int i = 0; i <= 11; ++i) {
+        std::string s = style(chain_name(i), i == 11 ? "bold" : "", "", i < 11 ? chain_name(i + 1) : "");
+        chain += s;
+        reversed = s + reversed;
+    }
+    TextStyleMap m = styles_of(chain);
+    for (int i = 0; i <= 10; ++i) EXPECT_FALSE(m.at(chain_name(i)).first) << i;
+    EXPECT_TRUE(m.at("S11").first);
+    TextStyleMap r = styles_of(reversed);
+    for (int i = 0; i <= 11; ++i) EXPECT_TRUE(r.at(chain_name(i)).first) << i;
+}
+
+TEST(OdtStyles, NamelessStylesAndEmptyRoots) {
+    TextStyleMap m = styles_of("<style:style><style:text-properties fo:font-weight=\"bold\"/></style:style>");
+    EXPECT_TRUE(m.empty());
+    auto bare = xml_parse("<r/>");
+    EXPECT_TRUE(collect_text_styles(*bare).empty());
+    EXPECT_TRUE(collect_pagebreak_styles(*bare).empty());
+}
+
+TEST(OdtStyles, PageBreakStyles) {
+    auto root = xml_parse("<office:document-styles" + NS_DECLS + "><office:automatic-styles>" +
+                          style("Page", "", "", "", "page") + style("Column", "", "", "", "column") +
+                          style("Child", "", "", "Page") +
+                          "<style:style style:name=\"After\"><style:paragraph-properties fo:break-after=\"page\"/>"
+                          "</style:style></office:automatic-styles><office:styles>" +
+                          style("Common", "", "", "", "page") + "</office:styles></office:document-styles>");
+    EXPECT_EQ(collect_pagebreak_styles(*root), (std::set<std::string>{"Page", "Common"}));
+}
+
+}  // namespace

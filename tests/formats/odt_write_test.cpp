@@ -1,0 +1,239 @@
+#include "odt_fixture.h"
+#include "platform/fs.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace {
+
+using namespace odt_test;
+
+struct SplitCase {
+    Text line;
+    SpanList spans;
+    std::vector<std::pair<Text, FormatFlags>> segments;
+};
+
+TEST(OdtWrite, SplitBySpans) {
+    const SplitCase cases[] = {
+        {U"", {{0, 5, 1}}, {{U"", 0}}},
+        {U"abcdef", {{0, 6, 1}, {2, 3, 3}}, {{U"ab", 1}, {U"c", 3}, {U"def", 1}}},
+        {U"abcdef", {{2, 6, 1}}, {{U"ab", 0}, {U"cdef", 1}}},
+        {U"abcdef", {{0, 3, 1}, {3, 6, 1}}, {{U"abcdef", 1}}},
+        {U"abcdefg", {{4, 6, 1}, {0, 2, 2}}, {{U"ab", 2}, {U"cd", 0}, {U"ef", 1}, {U"g", 0}}},
+        {U"abcdef", {{2, 10, 1}, {5, 3, 2}}, {{U"ab", 0}, {U"cdef", 1}}},
+    };
+    for (const SplitCase& c : cases) EXPECT_EQ(split_by_spans(c.line, c.spans), c.segments);
+    EXPECT_EQ(span_style_name(3), "T_BoldItalic");
+    EXPECT_EQ(span_style_name(1), "T_Bold");
+    EXPECT_EQ(span_style_name(2), "T_Italic");
+    EXPECT_EQ(span_style_name(0), std::nullopt);
+}
+
+// The body markup of one written line.
+std::string markup_of(const Text& line, const SpanList& spans = {}, bool page_break = false) {
+    std::vector<SpanList> fmt{spans};
+    std::set<int> pb;
+    if (page_break) pb.insert(0);
+    std::string pkg = build_odt_package({line}, std::nullopt, &fmt, &pb);
+    std::string content = ZipReader(pkg).read("content.xml");
+    size_t from = content.find("<text:p ");
+    size_t to = content.find("</office:text>");
+    return content.substr(from, to - from);
+}
+
+TEST(OdtWrite, ParagraphMarkup) {
+    struct {
+        Text line;
+        SpanList spans;
+        bool pb;
+        std::string xml;
+    } cases[] = {
+        {U"", {}, false, "<text:p text:style-name=\"Standard\"/>"},
+        {U"", {{0, 1, 1}}, true, "<text:p text:style-name=\"P_PageBreak\"/>"},
+        {U"all bold", {{0, 8, 1}}, false, "<text:p text:style-name=\"Standard\"><text:span text:style-name=\"T_Bold\">all bold</text:span></text:p>"},
+        {U"Hello world", {{0, 5, 2}}, false,
+         "<text:p text:style-name=\"Standard\"><text:span text:style-name=\"T_Italic\">Hello</text:span> world</text:p>"},
+        {U"abcdef", {{0, 6, 1}, {2, 3, 3}}, false,
+         "<text:p text:style-name=\"Standard\"><text:span text:style-name=\"T_Bold\">ab</text:span><text:span "
+         "text:style-name=\"T_BoldItalic\">c</text:span><text:span text:style-name=\"T_Bold\">def</text:span></text:p>"},
+        {U"a<&>b", {}, false, "<text:p text:style-name=\"Standard\">a&lt;&amp;&gt;b</text:p>"},
+        // Spaces an ODF reader would collapse or strip, and tabs, become elements.
+        {U"  two  spaces\tand tab ", {}, false,
+         "<text:p text:style-name=\"Standard\"><text:s text:c=\"2\"/>two <text:s/>spaces<text:tab/>and tab<text:s/></text:p>"},
+        {U"a \t b", {}, false, "<text:p text:style-name=\"Standard\">a <text:tab/><text:s/>b</text:p>"},
+        {U"x  y", {{0, 2, 1}}, false,
+         "<text:p text:style-name=\"Standard\"><text:span text:style-name=\"T_Bold\">x </text:span><text:s/>y</text:p>"},
+        {U"b\u0001\uFFFEc", {}, false, "<text:p text:style-name=\"Standard\">b\uFFFD\uFFFDc</text:p>"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(markup_of(c.line, c.spans, c.pb), c.xml);
+}
+
+struct RoundTrip {
+    const char* what;
+    std::vector<Text> lines;
+    std::vector<SpanList> fmt;
+    std::set<int> pb;
+};
+
+TEST(OdtWrite, RoundTripKeepsLinesSpansAndPageBreaks) {
+    const RoundTrip cases[] = {
+        {"plain", {U"one", U"", U"three"}, {{}, {}, {}}, {}},
+        {"spans and breaks", {U"bold and italic", U"x", U"  lead, two  in\tside, trail  "},
+         {{{0, 4, 1}, {9, 15, 2}}, {{0, 1, 3}}, {{0, 3, 1}, {13, 20, 2}}}, {0, 2}},
+        {"unicode and markup", {U"caf\u00e9 \u201cq\u201d <tag> & \U0001F600", U"\u2028"}, {{{5, 8, 1}}, {}}, {1}},
+    };
+    TempDir dir;
+    for (const RoundTrip& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string path = dir.file("r.odt");
+        write_odt(c.lines, path, std::nullopt, &c.fmt, &c.pb);
+        DocumentContent d = read_odt(path);
+        EXPECT_EQ(d.lines, c.lines);
+        EXPECT_EQ(d.fmt_lines, c.fmt);
+        EXPECT_EQ(d.pagebreak_lines, c.pb);
+        // Saving over itself reads back the same again.
+        write_odt(d.lines, path, path, &d.fmt_lines, &d.pagebreak_lines);
+        DocumentContent again = read_odt(path);
+        EXPECT_EQ(again.lines, c.lines);
+        EXPECT_EQ(again.fmt_lines, c.fmt);
+        EXPECT_EQ(again.pagebreak_lines, c.pb);
+    }
+}
+
+TEST(OdtWrite, ForbiddenCharactersStillReopen) {
+    TempDir dir;
+    std::string path = dir.file("c.odt");
+    std::vector<Text> lines = {Text(U"a\0b", 3) + U"\u0007\uFFFF"};
+    write_odt(lines, path);
+    EXPECT_EQ(read_odt(path).lines, std::vector<Text>{U"a\uFFFDb\uFFFD\uFFFD"});
+}
+
+TEST(OdtWrite, NewPackageMembersAndTemplates) {
+    std::vector<SpanList> fmt = {{}};
+    std::set<int> none;
+    ZipReader plain(build_odt_package({U"x"}, std::nullopt, &fmt, &none));
+    std::vector<std::string> names;
+    for (const ZipEntry& e : plain.entries()) names.push_back(e.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"mimetype", "styles.xml", "META-INF/manifest.xml", "content.xml", "meta.xml"}));
+    EXPECT_EQ(plain.entries()[0].method, 0);
+    EXPECT_TRUE(plain.entries()[0].extra.empty());
+    EXPECT_EQ(plain.entries()[1].method, 8);
+    EXPECT_EQ(plain.read("mimetype"), "application/vnd.oasis.opendocument.text");
+    EXPECT_EQ(plain.read("styles.xml"), std::string(STYLES_TEMPLATE));
+    EXPECT_EQ(plain.read("META-INF/manifest.xml"), std::string(MANIFEST_TEMPLATE));
+    std::string content = plain.read("content.xml");
+    EXPECT_EQ(content.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<office:document-content", 0), 0u);
+    EXPECT_EQ(content.find("automatic-styles"), std::string::npos);
+    std::string meta = plain.read("meta.xml");
+    size_t c1 = meta.find("<meta:creation-date>") + 20, d1 = meta.find("<dc:date>") + 9;
+    EXPECT_EQ(meta.substr(c1, 19), meta.substr(d1, 19));
+    EXPECT_NE(meta.find("<meta:generator>inkwren_1.0/1.0</meta:generator>"), std::string::npos);
+    EXPECT_NO_THROW(xml_parse(meta));
+}
+
+std::vector<std::string> auto_style_names(const std::string& pkg) {
+    auto root = xml_parse(ZipReader(pkg).read("content.xml"));
+    std::vector<std::string> out;
+    const std::string autos = xml_tag("urn:oasis:names:tc:opendocument:xmlns:office:1.0", "automatic-styles");
+    if (XmlElement* a = root->find(autos))
+        for (const auto& s : a->children)
+            out.push_back(s->get(xml_tag("urn:oasis:names:tc:opendocument:xmlns:style:1.0", "name")));
+    return out;
+}
+
+TEST(OdtWrite, AutomaticStylesDeclaredOnceAndOnlyWhenNeeded) {
+    TempDir dir;
+    std::string path = dir.file("s.odt");
+    std::vector<SpanList> fmt = {{{0, 1, 1}}};
+    std::set<int> pb = {0};
+    std::set<int> pb_past_end = {7};
+    std::vector<SpanList> none = {{}};
+    EXPECT_EQ(auto_style_names(build_odt_package({U"a"}, std::nullopt, &none, &pb_past_end)),
+              std::vector<std::string>{"P_PageBreak"});
+    EXPECT_EQ(auto_style_names(build_odt_package({U"a"}, std::nullopt, &fmt, nullptr)),
+              (std::vector<std::string>{"T_Bold", "T_Italic", "T_BoldItalic"}));
+    write_odt({U"a"}, path, std::nullopt, &fmt, &pb);
+    write_odt({U"a"}, path, path, &fmt, &pb);
+    write_odt({U"a"}, path, path, &fmt, &pb);
+    EXPECT_EQ(auto_style_names(TempDir::read(path)),
+              (std::vector<std::string>{"T_Bold", "T_Italic", "T_BoldItalic", "P_PageBreak"}));
+}
+
+TEST(OdtWrite, SavingOverAnotherWritersPackageKeepsItsMembers) {
+    TempDir dir;
+    std::string path = dir.file("lo.odt");
+    std::filesystem::copy_file(std::filesystem::path(__FILE__).parent_path() / "../fixtures/odt/lo-rich.odt", path);
+    ZipReader before(TempDir::read(path));
+    std::vector<SpanList> fmt = {{{0, 3, 1}}, {}};
+    write_odt({U"new text", U"second"}, path, path, &fmt, nullptr);
+    ZipReader after(TempDir::read(path));
+
+    std::vector<const ZipEntry*> kept;
+    for (const ZipEntry& e : before.entries())
+        if (e.name != "mimetype" && e.name != "content.xml" && e.name != "meta.xml") kept.push_back(&e);
+    ASSERT_EQ(after.entries().size(), kept.size() + 3);
+    EXPECT_EQ(after.entries()[0].name, "mimetype");
+    for (size_t i = 0; i < kept.size(); ++i) {
+        const ZipEntry& a = after.entries()[i + 1];
+        SCOPED_TRACE(a.name);
+        EXPECT_EQ(a.name, kept[i]->name);
+        EXPECT_EQ(a.mod_date, kept[i]->mod_date);
+        EXPECT_EQ(a.mod_time, kept[i]->mod_time);
+        EXPECT_EQ(a.method, kept[i]->method);
+        EXPECT_EQ(a.external_attr, kept[i]->external_attr);
+        EXPECT_EQ(a.extra, kept[i]->extra);
+        EXPECT_EQ(after.raw_data(a), before.raw_data(*kept[i]));
+    }
+    EXPECT_EQ(after.entries()[kept.size() + 1].name, "content.xml");
+    EXPECT_EQ(after.entries()[kept.size() + 2].name, "meta.xml");
+    DocumentContent d = read_odt(path);
+    EXPECT_EQ(d.lines, (std::vector<Text>{U"new text", U"second"}));
+    EXPECT_EQ(d.fmt_lines, fmt);
+    // Its own automatic styles stay next to ours.
+    auto names = auto_style_names(TempDir::read(path));
+    EXPECT_GT(names.size(), 3u);
+    EXPECT_EQ(std::count(names.begin(), names.end(), "T_Bold"), 1);
+}
+
+TEST(OdtWrite, SourcesThatCannotBeUsed) {
+    TempDir dir;
+    // No content.xml: rewritten, other members kept.
+    std::string partial = dir.write("p.odt", package({{"mimetype", "x"}, {"Pictures/a.png", "png"}}));
+    write_odt({U"hi"}, partial, partial);
+    ZipReader z(TempDir::read(partial));
+    EXPECT_TRUE(z.contains("Pictures/a.png"));
+    EXPECT_FALSE(z.contains("styles.xml"));
+    EXPECT_EQ(read_odt(partial).lines, std::vector<Text>{U"hi"});
+    // Body-less content: the template's tree replaces it.
+    std::string bodyless = dir.write("b.odt", odt("<office:document-content" + NS_DECLS + "/>"));
+    write_odt({U"hi"}, bodyless, bodyless);
+    EXPECT_EQ(read_odt(bodyless).lines, std::vector<Text>{U"hi"});
+
+    // Failures leave the destination byte-identical.
+    struct {
+        const char* what;
+        std::string bytes;
+    } bad[] = {
+        {"plain text file", "not a zip\n"},
+        {"malformed content.xml", odt("<office:document-content><x>")},
+    };
+    for (const auto& b : bad) {
+        SCOPED_TRACE(b.what);
+        std::string path = dir.write("bad.odt", b.bytes);
+        EXPECT_ANY_THROW(write_odt({U"new"}, path, path));
+        EXPECT_EQ(TempDir::read(path), b.bytes);
+    }
+    std::string good = dir.file("g.odt");
+    write_odt({U"old"}, good);
+    std::string old_bytes = TempDir::read(good);
+    set_atomic_write_failure_for_tests("No space left on device");
+    EXPECT_THROW(write_odt({U"new"}, good, good), FsError);
+    set_atomic_write_failure_for_tests("");
+    EXPECT_EQ(TempDir::read(good), old_bytes);
+    EXPECT_THROW(write_odt({U"x"}, dir.file("no/such/dir.odt")), FsError);
+}
+
+}  // namespace

@@ -1,0 +1,89 @@
+#include "formats/plain_text.h"
+#include "platform/fs.h"
+#include "platform/utf8.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+
+namespace {
+
+struct ReadCase {
+    std::string bytes;
+    std::vector<Text> lines;
+};
+
+TEST(PlainText, ReadSplitsLinesAndReplacesBadUtf8) {
+    const Text R(1, U'\uFFFD');
+    const ReadCase cases[] = {
+        {"", {U""}},
+        {"\n", {U""}},
+        {"a\n", {U"a"}},
+        {"a\n\n", {U"a", U""}},
+        {"\n\na", {U"", U"", U"a"}},
+        {"a\r\nb\rc\n", {U"a", U"b", U"c"}},
+        {"one\x0ctwo", {U"one", U"two"}},
+        {"a\x0b" "b\x1c" "c\x1d" "d\x1e" "e", {U"a", U"b", U"c", U"d", U"e"}},
+        {"a\xc2\x85" "b", {U"a", U"b"}},
+        {"a\xe2\x80\xa8" "b\xe2\x80\xa9" "c", {U"a", U"b", U"c"}},
+        {"a\x85" "b", {U"a" + R + U"b"}},
+        {"\xe2\x82", {R}},
+        {"\xff", {R}},
+        {"\xed\xa0\x80", {R + R + R}},
+        {"\xef\xbb\xbfhi\tthere\x01 ", {U"\uFEFFhi\tthere\x01 "}},
+        {std::string("nul\0in", 6), {Text(U"nul\0in", 6)}},
+    };
+    TempDir dir;
+    for (const ReadCase& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        DocumentContent doc = read_plain_text(dir.write("f.txt", c.bytes));
+        EXPECT_EQ(doc.lines, c.lines);
+        EXPECT_EQ(doc.fmt_lines, std::vector<SpanList>(c.lines.size()));
+        EXPECT_TRUE(doc.pagebreak_lines.empty());
+    }
+}
+
+TEST(PlainText, WriteJoinsWithLineFeedsAndReplacesTheWholeFile) {
+    TempDir dir;
+    std::string path = dir.write("f.txt", std::string(1000, 'x'));
+    struct {
+        std::vector<Text> lines;
+        std::string bytes;
+    } cases[] = {
+        {{U""}, ""},
+        {{U"a", U""}, "a\n"},
+        {{U"\uFEFFa", U"b\u2028c\rd"}, "\xef\xbb\xbf" "a\nb\xe2\x80\xa8" "c\rd"},
+        {{U"caf\u00e9", U"", U"end"}, "caf\xc3\xa9\n\nend"},
+    };
+    for (const auto& c : cases) {
+        write_plain_text(c.lines, path);
+        EXPECT_EQ(TempDir::read(path), c.bytes);
+    }
+    // A line holding a line end splits when read back.
+    write_plain_text({U"b\u2028c"}, path);
+    EXPECT_EQ(read_plain_text(path).lines, (std::vector<Text>{U"b", U"c"}));
+}
+
+TEST(PlainText, FailedWriteLeavesTheOldFileUntouched) {
+    TempDir dir;
+    std::string path = dir.write("f.txt", "old content\n");
+    set_atomic_write_failure_for_tests("No space left on device");
+    EXPECT_THROW(write_plain_text({U"new"}, path), FsError);
+    set_atomic_write_failure_for_tests("");
+    EXPECT_EQ(TempDir::read(path), "old content\n");
+    EXPECT_THROW(write_plain_text({U"x"}, dir.file("missing/dir/f.txt")), FsError);
+}
+
+TEST(PlainText, NonRegularFilesAreRefusedBeforeAnyRead) {
+    TempDir dir;
+    std::string fifo = dir.file("pipe");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& path : {fifo, dir.path(), std::string("/dev/null"), dir.file("absent.txt")}) {
+        SCOPED_TRACE(path);
+        EXPECT_THROW(read_plain_text(path), FsError);  // a FIFO would hang a plain read
+    }
+}
+
+}  // namespace

@@ -1,0 +1,126 @@
+#include "formats/odt.h"
+#include "formats/xml.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const std::string TEXT_NS = "urn:oasis:names:tc:opendocument:xmlns:text:1.0";
+
+TEST(Xml, TreeKeepsTextTailAttributesAndNamespaces) {
+    auto root = xml_parse(
+        "<?xml version=\"1.0\"?>\n<!-- c --><r xmlns:t=\"urn:x\" b=\"2\" a=\"1\" t:z=\"3\">  lead<t:e>in</t:e>"
+        " tail &amp; more<?pi x?><plain/>\r\nend<![CDATA[<raw>]]></r>\n");
+    EXPECT_EQ(root->tag, "r");
+    ASSERT_EQ(root->attrs.size(), 3u);
+    EXPECT_EQ(root->attrs[0], (std::pair<std::string, std::string>{"b", "2"}));
+    EXPECT_EQ(root->attrs[1].first, "a");
+    EXPECT_EQ(root->attrs[2].first, "{urn:x}z");
+    EXPECT_EQ(root->text, "  lead");
+    ASSERT_EQ(root->children.size(), 2u);
+    EXPECT_EQ(root->children[0]->tag, "{urn:x}e");
+    EXPECT_EQ(xml_local_name(root->children[0]->tag), "e");
+    EXPECT_EQ(root->children[0]->text, "in");
+    EXPECT_EQ(root->children[0]->tail, " tail & more");  // the processing instruction is dropped
+    EXPECT_EQ(root->children[1]->tail, "\nend<raw>");
+    EXPECT_EQ(root->get("missing", "dflt"), "dflt");
+    EXPECT_EQ(root->find("{urn:x}e"), root->children[0].get());
+    EXPECT_EQ(root->find_all("plain").size(), 1u);
+}
+
+TEST(Xml, MalformedInputRaisesWithPosition) {
+    const char* bad[] = {"", "<a>", "<a></b>", "<a>&undefined;</a>", "<a b='1' b='2'/>", "<a/><b/>",
+                         "<a xmlns:p='u'><q:x/></a>", "\xff\xfe<a/>"};
+    for (const char* doc : bad) {
+        SCOPED_TRACE(doc);
+        try {
+            xml_parse(doc);
+            FAIL();
+        } catch (const XmlError& e) {
+            EXPECT_NE(std::string(e.what()).find("line"), std::string::npos) << e.what();
+        }
+    }
+}
+
+TEST(Xml, EntityExpansionBombIsRefused) {
+    std::string doc = "<!DOCTYPE r [<!ENTITY a \"aaaaaaaaaa\">";
+    std::string prev = "a";
+    for (int i = 0; i < 9; ++i) {
+        std::string name = std::to_string(i);
+        name.insert(name.begin(), 'e');
+        doc += std::string("<!ENTITY ") + name + " \"" + std::string(10, ' ');
+        for (int k = 0; k < 10; ++k) doc += "&" + prev + ";";
+        doc += "\">";
+        prev = name;
+    }
+    doc += std::string("]><r>&") + prev + ";</r>";
+    EXPECT_THROW(xml_parse(doc), XmlError);
+}
+
+TEST(Xml, NestingDeeperThanTheCapIsRefused) {
+    auto nest = [](int depth) {
+        std::string s;
+        for (int i = 0; i < depth; ++i) s += "<a>";
+        for (int i = 0; i < depth; ++i) s += "</a>";
+        return s;
+    };
+    EXPECT_NO_THROW(xml_parse(nest(XML_MAX_DEPTH)));
+    try {
+        xml_parse(nest(100000));
+        FAIL();
+    } catch (const XmlError& e) {
+        EXPECT_NE(std::string(e.what()).find("nested too deeply"), std::string::npos);
+    }
+}
+
+TEST(Xml, SerialiserUsesRegisteredPrefixesAndSourceHints) {
+    register_odf_namespaces();
+    auto root = xml_parse("<o:doc xmlns:o=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" xmlns:lo=\"urn:lo\""
+                          " xmlns:text=\"urn:not-text\"><lo:x lo:a=\"1\" xml:lang=\"en\"/><text:y/></o:doc>");
+    root->append(xml_tag(TEXT_NS, "p")).set(xml_tag(TEXT_NS, "style-name"), "S");
+    std::string out = xml_serialize(*root);
+    EXPECT_EQ(out.find("<?xml"), std::string::npos);
+    EXPECT_NE(out.find("<office:doc"), std::string::npos) << out;
+    EXPECT_NE(out.find("<lo:x lo:a=\"1\" xml:lang=\"en\"/>"), std::string::npos) << out;
+    EXPECT_NE(out.find("<text:p text:style-name=\"S\"/>"), std::string::npos) << out;
+    // "text" is reserved for the text namespace: the other URI gets a prefix of its own.
+    EXPECT_EQ(out.find("xmlns:text=\"urn:not-text\""), std::string::npos) << out;
+    auto again = xml_parse(out);
+    EXPECT_EQ(again->children[1]->tag, "{urn:not-text}y");
+    EXPECT_EQ(again->children[2]->tag, xml_tag(TEXT_NS, "p"));
+}
+
+TEST(Xml, SerialisedTextParsesBackIdentically) {
+    XmlElement root("r");
+    root.text = "a < b & c > d \"q\" 'x' \r\n\t";
+    root.set("attr", "v\"<&>\n\t\r ");
+    XmlElement& c = root.append("c");
+    c.tail = "]]> tail";
+    auto back = xml_parse(xml_serialize(root));
+    EXPECT_EQ(back->text, root.text);
+    EXPECT_EQ(back->get("attr"), "v\"<&>\n\t\r ");
+    EXPECT_EQ(back->children[0]->tail, "]]> tail");
+}
+
+TEST(Xml, CharactersXmlForbidsBecomeReplacementCharacters) {
+    XmlElement root("r");
+    root.text = std::string("a\0b\x01\x0b\x1f\tc", 8) + "\xEF\xBF\xBE\xEF\xBF\xBF\xEF\xBF\xBD";
+    root.set("v", std::string("\x02", 1));
+    auto back = xml_parse(xml_serialize(root));
+    const std::string R = "\xEF\xBF\xBD";
+    EXPECT_EQ(back->text, "a" + R + "b" + R + R + R + "\tc" + R + R + R);
+    EXPECT_EQ(back->get("v"), R);
+}
+
+TEST(Xml, InsertAndRemoveChildren) {
+    XmlElement root("r");
+    root.append("a");
+    root.append("c").tail = "gone";
+    root.insert(1, "b");
+    ASSERT_EQ(root.children.size(), 3u);
+    EXPECT_EQ(root.children[1]->tag, "b");
+    root.remove(root.children[2].get());
+    EXPECT_EQ(xml_serialize(root), "<r><a/><b/></r>");
+}
+
+}  // namespace

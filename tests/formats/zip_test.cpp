@@ -1,0 +1,196 @@
+#include "formats/zip.h"
+#include "odt_fixture.h"
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <cstring>
+
+namespace {
+
+using odt_test::package;
+
+void put32_at(std::string& s, size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) s[at + i] = char((v >> (8 * i)) & 0xff);
+}
+void put16_at(std::string& s, size_t at, uint16_t v) {
+    s[at] = char(v & 0xff);
+    s[at + 1] = char(v >> 8);
+}
+size_t end_record(const std::string& z) { return z.size() - 22; }
+size_t central_at(const std::string& z) {
+    size_t e = end_record(z);
+    return uint8_t(z[e + 16]) | (uint8_t(z[e + 17]) << 8) | (uint8_t(z[e + 18]) << 16) | (uint32_t(uint8_t(z[e + 19])) << 24);
+}
+
+TEST(Zip, MembersRoundTripInOrderWithMethods) {
+    std::string big(100000, 'x');
+    std::string z = package({{"mimetype", "application/vnd.oasis.opendocument.text"}, {"b.xml", big}, {"a/c.txt", ""}});
+    ZipReader r(z);
+    ASSERT_EQ(r.entries().size(), 3u);
+    EXPECT_EQ(r.entries()[0].name, "mimetype");
+    EXPECT_EQ(r.entries()[1].name, "b.xml");
+    EXPECT_EQ(r.entries()[2].name, "a/c.txt");
+    EXPECT_EQ(r.entries()[0].method, 0);
+    EXPECT_EQ(r.entries()[1].method, 8);
+    EXPECT_LT(r.entries()[1].compressed_size, 2000u);
+    EXPECT_EQ(r.read("b.xml"), big);
+    EXPECT_EQ(r.read("a/c.txt"), "");
+    EXPECT_FALSE(r.contains("B.xml"));  // names compare exactly
+}
+
+TEST(Zip, MimetypeIsStoredUndatedWithoutExtraOrDescriptor) {
+    std::string z = package({{"mimetype", "application/vnd.oasis.opendocument.text"}, {"x", "y"}});
+    // Local header at offset 0: what ODF readers sniff.
+    EXPECT_EQ(z.substr(0, 4), std::string("PK\3\4", 4));
+    EXPECT_EQ(z[6] | z[7], 0);               // flags: no data descriptor
+    EXPECT_EQ(z[8] | z[9], 0);               // stored
+    EXPECT_EQ(uint8_t(z[12]) | (uint8_t(z[13]) << 8), (0 << 9) | (1 << 5) | 1);  // 1980-01-01
+    EXPECT_EQ(z[28] | z[29], 0);             // no extra field
+    EXPECT_EQ(z.substr(30, 8), "mimetype");
+    EXPECT_EQ(z.substr(38, 39), "application/vnd.oasis.opendocument.text");
+}
+
+TEST(Zip, CopyKeepsRecordAndRawBytes) {
+    // A member with a date, attributes, extra fields, a comment and a data descriptor flag.
+    ZipWriter w;
+    w.add_stored("mimetype", "m");
+    w.add_deflated("keep.png", std::string(5000, 'q'));
+    std::string src = w.finish();
+    // Give the record a date, attributes, extra fields and a comment, then copy it.
+    ZipReader reader(src);
+    ZipEntry e = reader.entries()[1];
+    e.mod_date = (45 << 9) | (3 << 5) | 7;
+    e.mod_time = (13 << 11) | (5 << 5) | 4;
+    e.external_attr = 0100600u << 16;
+    e.internal_attr = 1;
+    e.extra = std::string("\xfe\xca\x02\x00" "ab", 6);
+    e.local_extra = std::string("\xfe\xca\x01\x00z", 5);
+    e.comment = "a comment";
+    e.flags = 0x0808;  // UTF-8 names, data descriptor (dropped on write)
+
+    ZipWriter copy;
+    copy.add_copy(reader, e);
+    ZipReader out(copy.finish());
+    const ZipEntry& c = out.entries().at(0);
+    EXPECT_EQ(c.name, "keep.png");
+    EXPECT_EQ(c.mod_date, e.mod_date);
+    EXPECT_EQ(c.mod_time, e.mod_time);
+    EXPECT_EQ(c.method, 8);
+    EXPECT_EQ(c.external_attr, e.external_attr);
+    EXPECT_EQ(c.internal_attr, 1);
+    EXPECT_EQ(c.extra, e.extra);
+    EXPECT_EQ(c.local_extra, e.local_extra);
+    EXPECT_EQ(c.comment, "a comment");
+    EXPECT_EQ(c.flags, 0x0800);
+    EXPECT_EQ(out.raw_data(c), reader.raw_data(reader.entries()[1]));
+    EXPECT_EQ(out.read(c), std::string(5000, 'q'));
+}
+
+std::string valid() { return package({{"mimetype", "m"}, {"content.xml", std::string(1000, 'c')}}); }
+
+struct Hostile {
+    const char* what;
+    std::string (*make)();
+    const char* message_part;
+    bool at_open;  // fails when the archive is opened, else when content.xml is read
+};
+
+std::string deflated_member(std::string name, const std::string& data, uint32_t declared) {
+    std::string z = package({{name, data}});
+    put32_at(z, 22, declared);  // local header
+    put32_at(z, central_at(z) + 24, declared);
+    return z;
+}
+
+const Hostile HOSTILE[] = {
+    {"empty file", [] { return std::string(); }, "not a zip archive", true},
+    {"plain text", [] { return std::string("hello, this is not a zip archive at all\n"); }, "not a zip archive", true},
+    {"truncated", [] { std::string z = valid(); return z.substr(0, z.size() / 2); }, "not a zip archive", true},
+    {"central directory offset out of bounds",
+     [] { std::string z = valid(); put32_at(z, end_record(z) + 16, 0x7ffffff0); return z; }, "damaged", true},
+    {"central record signature broken",
+     [] { std::string z = valid(); z[central_at(z)] = 'X'; return z; }, "damaged", true},
+    {"name length past the directory",
+     [] { std::string z = valid(); put16_at(z, central_at(z) + 28, 0xffff); return z; }, "damaged", true},
+    {"local header offset wrong",
+     [] { std::string z = valid(); put32_at(z, central_at(z) + 42, 5); return z; }, "damaged", true},
+    {"zip64 end record",
+     [] { std::string z = valid(); put16_at(z, end_record(z) + 8, 0xffff); put16_at(z, end_record(z) + 10, 0xffff); return z; },
+     "zip64", true},
+    {"zip64 locator",
+     [] {
+         std::string z = valid();
+         std::string loc(20, '\0');
+         put32_at(loc, 0, 0x07064b50);
+         z.insert(end_record(z), loc);
+         return z;
+     },
+     "zip64", true},
+    {"zip64 member sizes",
+     [] { std::string z = valid(); put32_at(z, central_at(z) + 20, 0xffffffff); return z; }, "zip64", true},
+    {"too many members",
+     [] {
+         ZipWriter w;
+         for (size_t i = 0; i <= ZIP_MAX_MEMBERS; ++i) w.add_stored(std::to_string(i), "");
+         return w.finish();
+     },
+     "too many members", true},
+    {"encrypted",
+     [] {
+         std::string z = valid();
+         put16_at(z, central_at(z) + 46 + 8 + 8, 1);
+         return z;
+     },
+     "encrypted", false},
+    {"bomb: declares less than it inflates to",
+     [] { return deflated_member("content.xml", std::string(10'000'000, 'a'), 1000); }, "beyond its declared size", false},
+    {"bomb: declares more than the cap",
+     [] { return deflated_member("content.xml", "abc", uint32_t(ZIP_MAX_MEMBER_SIZE + 1)); }, "too large", false},
+    {"shorter than declared",
+     [] { return deflated_member("content.xml", "abc", 10); }, "shorter", false},
+    {"checksum mismatch",
+     [] { std::string z = valid(); put32_at(z, central_at(z) + 46 + 8 + 16, 1234); return z; }, "checksum", false},
+    {"corrupt deflate data",
+     [] {
+         std::string z = valid();
+         const size_t data_at = 30 + 8 + 1 + 30 + 11;  // second member's data
+         for (size_t i = 0; i < 8; ++i) z[data_at + i] = char(0xff);
+         return z;
+     },
+     "damaged", false},
+    {"no content.xml", [] { return package({{"mimetype", "m"}}); }, "no member named content.xml", false},
+};
+
+TEST(Zip, HostileArchivesFailWithAClearError) {
+    for (const Hostile& h : HOSTILE) {
+        SCOPED_TRACE(h.what);
+        std::string data = h.make();
+        try {
+            ZipReader r(data);
+            ASSERT_FALSE(h.at_open) << "opened";
+            r.read("content.xml");
+            FAIL() << "read succeeded";
+        } catch (const ZipError& e) {
+            EXPECT_NE(std::string(e.what()).find(h.message_part), std::string::npos) << e.what();
+        }
+    }
+}
+
+TEST(Zip, EncryptedMemberIsNotCopied) {
+    std::string z = valid();
+    put16_at(z, central_at(z) + 46 + 8 + 8, 1);
+    ZipReader r(z);
+    ZipWriter w;
+    EXPECT_THROW(w.add_copy(r, r.entries()[1]), ZipError);
+}
+
+TEST(Zip, ArchiveCommentIsAccepted) {
+    std::string z = valid();
+    std::string comment = "PK\5\6 trailing comment";
+    put16_at(z, end_record(z) + 20, uint16_t(comment.size()));
+    z += comment;
+    EXPECT_EQ(ZipReader(z).read("content.xml"), std::string(1000, 'c'));
+}
+
+}  // namespace
