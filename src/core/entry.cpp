@@ -2,6 +2,7 @@
 
 #include "core/editor.h"
 #include "core/key_debug.h"
+#include "input/warnings.h"
 #include "platform/sys.h"
 #include "zoom/font_ctrl.h"
 
@@ -40,6 +41,19 @@ std::string describe_bad_locale() {
 }
 
 void print_error(const std::string& text) { std::fprintf(stderr, "inkwren: %s\n", text.c_str()); }
+
+// Configuration warnings raised while the screen is up are held back and
+// printed as the process ends. Functions given to atexit run in reverse order,
+// so registering this before the editor runs puts the warnings after the
+// `clear` that the exit command registers: the user can read them.
+void print_held_warnings_at_exit() {
+    static bool registered = false;
+    if (!registered) {
+        registered = true;
+        std::atexit(flush_config_warnings);
+    }
+    hold_config_warnings();
+}
 
 int font_report() {
     std::string report = is_linux_console() ? ConsoleFontCtrl().debug_info() : TerminalFontCtrl().debug_info();
@@ -120,6 +134,7 @@ int start_program(int argc, char** argv, const ScreenFactory& make_screen) {
             return 0;
         }
         try {
+            print_held_warnings_at_exit();
             run_in_screen(make_screen, [&](Screen* s) { run_editor(s, cl.path); });
         } catch (const TerminationRequest& t) {
             if (t.signal != SIGINT) throw;
@@ -131,7 +146,9 @@ int start_program(int argc, char** argv, const ScreenFactory& make_screen) {
             print_error("interrupted");
             return 1;
         }
-        // The terminal is back: now end the way the signal asked.
+        // The terminal is back: now end the way the signal asked. That end
+        // skips the functions registered with atexit.
+        flush_config_warnings();
         std::signal(t.signal, SIG_DFL);
         std::raise(t.signal);
         return 128 + t.signal;

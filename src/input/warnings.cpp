@@ -10,9 +10,11 @@ struct WarningQueue {
     std::vector<std::string> lines;
 };
 
+// Never destroyed: the queue may be flushed by a function given to atexit,
+// which can run after the static objects are gone.
 WarningQueue& queue() {
-    static WarningQueue q;
-    return q;
+    static auto* q = new WarningQueue;
+    return *q;
 }
 
 void print_line(const std::string& line) {

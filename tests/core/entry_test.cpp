@@ -1,9 +1,13 @@
 #include "core/editor.h"
 #include "core/entry.h"
+#include "editor_fixture.h"
+#include "input/warnings.h"
 #include "platform/fake_screen.h"
 #include "platform/sys.h"
 
 #include <clocale>
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <langinfo.h>
 
@@ -204,4 +208,33 @@ TEST(Entry, UnselectableLocaleEndsWithStatusOneBeforeTheScreen) {
     std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(err.rfind("inkwren: unsupported locale setting: LC_ALL=xx_NOWHERE.UTF-8", 0), 0u) << err;
     EXPECT_EQ(g_log.made, 0);
+}
+
+// A bad line in the keys file while the editor owns the screen: the warning
+// waits until the process ends, however the editor ends.
+class EntryWarningTest : public EditorTest {};
+
+TEST_F(EntryWarningTest, ConfigWarningsWaitForTheEndOfTheProcess) {
+    std::filesystem::create_directories(home.path() + "/.config/inkwren");
+    std::ofstream(home.path() + "/.config/inkwren/keys.conf") << "Save: Ctrl S\n";
+    const std::string warning = "inkwren: keys.conf line 1: unknown action 'Save', ignored\n";
+    struct Case {
+        const char* name;
+        std::string keys;
+        int status;
+        std::string at_once;
+    } cases[] = {
+        {"exit command", "\x11", 0, ""},
+        {"error", "", 1, "inkwren: FakeScreen: no keys left\n"},
+    };
+    for (const auto& c : cases) {
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(start({}, factory(c.keys)), c.status) << c.name;
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.at_once) << c.name;
+        testing::internal::CaptureStderr();
+        flush_config_warnings();
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), warning) << c.name;
+    }
+    EXPECT_EQ(clear_hook_registrations(), 1);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) std::signal(sig, SIG_DFL);
 }

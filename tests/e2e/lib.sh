@@ -103,6 +103,14 @@ EOF
     E2E_PID=$(cat "$E2E_TMP/pid")
 }
 
+# After a run has ended: removes its pane and records so that e2e_start can
+# run the program again with the same home and work folders.
+e2e_restart() {
+    e2e_tmux kill-server >/dev/null 2>&1
+    rm -f "$E2E_TMP"/pid "$E2E_TMP"/status "$E2E_TMP"/stderr "$E2E_TMP"/stty.before "$E2E_TMP"/stty.after
+    E2E_STARTED=0
+}
+
 # Literal text, as typed.
 e2e_type() {
     e2e_tmux send-keys -t main -l -- "$1"
