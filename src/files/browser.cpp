@@ -31,15 +31,6 @@ Text pad_cut(const Text& t, int width) {
     return out;
 }
 
-Text lower_text(const Text& t) {
-    Text out = t;
-    for (char32_t& c : out) {
-        if (c >= U'A' && c <= U'Z') c = c - U'A' + U'a';
-        else if (c >= 0x80) c = static_cast<char32_t>(std::towlower(static_cast<wint_t>(c)));
-    }
-    return out;
-}
-
 }  // namespace
 
 void Editor::_draw_file_browser(BrowserState& st, const Text& title_prefix, bool allow_new_name) {
@@ -247,7 +238,7 @@ std::optional<std::string> Editor::_file_browser(const Text& title_prefix, bool 
             std::string candidate = st.type_ahead + c;
             Text cand = utf8_decode_replace(candidate);
             for (size_t i = 0; i < st.entries.size(); ++i) {
-                Text lname = lower_text(utf8_decode_replace(st.entries[i].name));
+                Text lname = unicode_lower(utf8_decode_replace(st.entries[i].name));
                 if (lname.compare(0, cand.size(), cand) == 0) {
                     st.sel_idx = static_cast<int>(i);
                     st.type_ahead = candidate;

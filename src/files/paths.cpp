@@ -15,6 +15,12 @@
 
 namespace {
 
+bool ends_with(const std::string& s, const std::string& suffix) {
+    return s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+}  // namespace
+
 Text unicode_lower(const Text& t) {
     Text out = t;
     for (char32_t& c : out) {
@@ -24,11 +30,6 @@ Text unicode_lower(const Text& t) {
     return out;
 }
 
-bool ends_with(const std::string& s, const std::string& suffix) {
-    return s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
-}
-
-}  // namespace
 
 std::string parent_path(const std::string& path) {
     size_t slash = path.rfind('/');

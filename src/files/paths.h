@@ -13,6 +13,8 @@
 std::string parent_path(const std::string& path);
 // The text after the last "/".
 std::string last_component(const std::string& path);
+// Lower case by the Unicode simple mapping (for sorting and type-ahead).
+Text unicode_lower(const Text& t);
 // dir + "/" + name, without doubling the "/" of the root.
 std::string join_path(const std::string& dir, const std::string& name);
 // Absolute (joined to the working directory) and lexically normalised.

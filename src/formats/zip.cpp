@@ -217,6 +217,18 @@ std::string ZipReader::read(const ZipEntry& e) const {
 
 // ---------------------------------------------------------------- writer
 
+// The fields the local header and the central directory record share, in
+// the order both use.
+static void put_shared_fields(std::string& out, const ZipEntry& e) {
+    put16(out, e.flags);
+    put16(out, e.method);
+    put16(out, e.mod_time);
+    put16(out, e.mod_date);
+    put32(out, e.crc32);
+    put32(out, uint32_t(e.compressed_size));
+    put32(out, uint32_t(e.uncompressed_size));
+}
+
 void ZipWriter::add_raw(ZipEntry e, std::string_view raw) {
     if (finished_) throw ZipError("archive already finished");
     if (entries_.size() >= 0xffff || out_.size() + raw.size() >= 0xffffffffull)
@@ -225,13 +237,7 @@ void ZipWriter::add_raw(ZipEntry e, std::string_view raw) {
     e.flags &= uint16_t(~FLAG_DATA_DESCRIPTOR);  // sizes and CRC go into the local header
     put32(out_, SIG_LOCAL);
     put16(out_, e.version_needed);
-    put16(out_, e.flags);
-    put16(out_, e.method);
-    put16(out_, e.mod_time);
-    put16(out_, e.mod_date);
-    put32(out_, e.crc32);
-    put32(out_, uint32_t(e.compressed_size));
-    put32(out_, uint32_t(e.uncompressed_size));
+    put_shared_fields(out_, e);
     put16(out_, uint16_t(e.name.size()));
     put16(out_, uint16_t(e.local_extra.size()));
     out_ += e.name;
@@ -279,13 +285,7 @@ std::string ZipWriter::finish() {
         put32(out_, SIG_CENTRAL);
         put16(out_, e.version_made_by);
         put16(out_, e.version_needed);
-        put16(out_, e.flags);
-        put16(out_, e.method);
-        put16(out_, e.mod_time);
-        put16(out_, e.mod_date);
-        put32(out_, e.crc32);
-        put32(out_, uint32_t(e.compressed_size));
-        put32(out_, uint32_t(e.uncompressed_size));
+        put_shared_fields(out_, e);
         put16(out_, uint16_t(e.name.size()));
         put16(out_, uint16_t(e.extra.size()));
         put16(out_, uint16_t(e.comment.size()));
