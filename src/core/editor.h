@@ -233,6 +233,8 @@ public:
     std::optional<std::string> _file_browser(const Text& title_prefix = U"Open", bool allow_new_name = false);
     struct BrowserState;
     void _draw_file_browser(BrowserState& st, const Text& title_prefix, bool allow_new_name);
+    // The browser's choice when something exists there; else a message and none.
+    std::optional<std::string> _choose_existing_document(const Text& title, const Text& cancelled);
     // The last overwrite question was answered yes.
     bool _overwrite_confirmed = false;
     // end files

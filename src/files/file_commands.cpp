@@ -117,6 +117,20 @@ void Editor::do_save_as() {
     _save_to(*result);
 }
 
+std::optional<std::string> Editor::_choose_existing_document(const Text& title, const Text& cancelled) {
+    auto path = _file_browser(title);
+    stdscr->curs_set(1);
+    if (!path) {
+        _show_message(cancelled);
+        return std::nullopt;
+    }
+    if (!path_exists(*path)) {
+        _show_message(U"File not found: " + utf8_decode_replace(*path));
+        return std::nullopt;
+    }
+    return path;
+}
+
 void Editor::do_open() {
     if (modified) {
         auto answer = _mid_prompt(U"Unsaved changes. Save before opening? [y/n/c]", 1, Text(U"ync"));
@@ -129,16 +143,8 @@ void Editor::do_open() {
             if (modified) return;
         }
     }
-    auto path = _file_browser();
-    stdscr->curs_set(1);
-    if (!path) {
-        _show_message(U"Open cancelled.");
-        return;
-    }
-    if (!path_exists(*path)) {
-        _show_message(U"File not found: " + utf8_decode_replace(*path));
-        return;
-    }
+    auto path = _choose_existing_document(U"Open", U"Open cancelled.");
+    if (!path) return;
     try {
         DocumentContent doc =
             is_plain_text_path(*path) ? read_plain_text(*path) : read_odt(*path);
@@ -166,16 +172,8 @@ void Editor::do_open() {
 }
 
 void Editor::do_insert_document() {
-    auto path = _file_browser(U"Insert document");
-    stdscr->curs_set(1);
-    if (!path) {
-        _show_message(U"Insert cancelled.");
-        return;
-    }
-    if (!path_exists(*path)) {
-        _show_message(U"File not found: " + utf8_decode_replace(*path));
-        return;
-    }
+    auto path = _choose_existing_document(U"Insert document", U"Insert cancelled.");
+    if (!path) return;
     const std::string ext = path_extension(*path);
     DocumentContent doc;
     try {
