@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, only those missing.
-# With --interop it also installs LibreOffice for the interoperability tests.
+# With --interop it also installs LibreOffice for the interoperability tests
+# and clang's fuzzer runtime for fuzzing the document reader.
 set -euo pipefail
 packages=(build-essential cmake pkg-config libncurses-dev zlib1g-dev libexpat1-dev
           nlohmann-json3-dev googletest libgtest-dev libgmock-dev libbenchmark-dev tmux ncurses-bin)
 if [ "${1:-}" = "--interop" ]; then
-  packages+=(libreoffice-writer-nogui)
+  packages+=(libreoffice-writer-nogui clang libclang-rt-14-dev)
 fi
 missing=()
 for p in "${packages[@]}"; do
