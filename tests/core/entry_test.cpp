@@ -2,6 +2,8 @@
 #include "core/entry.h"
 #include "platform/fake_screen.h"
 #include "platform/sys.h"
+#include "support/temp_dir.h"
+#include "tables/constants.h"
 
 #include <clocale>
 #include <gtest/gtest.h>
@@ -204,4 +206,27 @@ TEST(Entry, UnselectableLocaleEndsWithStatusOneBeforeTheScreen) {
     std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(err.rfind("inkwren: unsupported locale setting: LC_ALL=xx_NOWHERE.UTF-8", 0), 0u) << err;
     EXPECT_EQ(g_log.made, 0);
+}
+
+// An interrupt that ends the editor is no error: status 0, nothing printed.
+TEST(Entry, InterruptWhileTheEditorRunsEndsQuietlyWithStatusZero) {
+    struct InterruptedScreen : LoggingScreen {
+        int getch() override { throw TerminationRequest{SIGINT}; }
+    };
+    TempDir home;
+    sys_overrides().env["HOME"] = home.path();
+    reload_config_paths();
+    g_log = {};
+    testing::internal::CaptureStderr();
+    int status = start({"doc.txt"}, [] {
+        ++g_log.made;
+        return std::make_unique<InterruptedScreen>();
+    });
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(g_log.made, 1);
+    EXPECT_EQ(tail(g_log.calls, 4), RESTORED);
+    sys_overrides() = SysOverrides{};
+    reload_config_paths();
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) std::signal(sig, SIG_DFL);
 }
