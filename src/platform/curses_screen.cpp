@@ -9,6 +9,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cwchar>
 #include <stdexcept>
 
@@ -29,11 +30,22 @@ attr_t to_curses(int attr) {
 }  // namespace
 
 CursesScreen::CursesScreen() {
-    if (initscr() == nullptr) throw std::runtime_error("cannot initialise the terminal");
+    // newterm rather than initscr: initscr ends the process itself on an
+    // unknown terminal, where we want our own error and exit status.
+    SCREEN* screen = ::newterm(nullptr, stdout, stdin);
+    if (screen == nullptr) {
+        const char* term = std::getenv("TERM");
+        throw std::runtime_error(std::string("cannot use the terminal \"") + (term ? term : "") + "\"");
+    }
+    ::def_prog_mode();  // as initscr does
+    screen_ = screen;
     active_ = true;
 }
 
-CursesScreen::~CursesScreen() { end(); }
+CursesScreen::~CursesScreen() {
+    end();
+    if (screen_ != nullptr) ::delscreen(static_cast<SCREEN*>(screen_));
+}
 
 void CursesScreen::end() {
     if (active_) {

@@ -9,7 +9,7 @@
 
 class CursesScreen : public Screen {
 public:
-    CursesScreen();  // initscr; throws std::runtime_error when it fails
+    CursesScreen();  // takes the terminal; throws std::runtime_error when it cannot
     ~CursesScreen() override;  // endwin
     CursesScreen(const CursesScreen&) = delete;
     CursesScreen& operator=(const CursesScreen&) = delete;
@@ -47,4 +47,5 @@ public:
 
 private:
     bool active_ = false;
+    void* screen_ = nullptr;  // the curses SCREEN, kept opaque here
 };

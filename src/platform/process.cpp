@@ -17,6 +17,7 @@ extern char** environ;
 
 namespace {
 
+// Real time even when tests replace the editor's clock: a time-out must really end.
 double now() {
     struct timespec ts{};
     ::clock_gettime(CLOCK_MONOTONIC, &ts);

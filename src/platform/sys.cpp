@@ -1,5 +1,7 @@
 #include "platform/sys.h"
 
+#include "tables/constants.h"
+
 #include <cerrno>
 #include <cmath>
 #include <csignal>
@@ -74,7 +76,7 @@ void sleep_seconds(double seconds) {
 
 bool tty_write(const std::string& bytes) {
     if (sys_overrides().tty_writer) return sys_overrides().tty_writer(bytes);
-    int fd = ::open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    int fd = ::open(std::string(TTY_PATH).c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return false;
     size_t done = 0;
     bool ok = true;

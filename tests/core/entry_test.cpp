@@ -4,6 +4,8 @@
 #include "input/warnings.h"
 #include "platform/fake_screen.h"
 #include "platform/sys.h"
+#include "support/temp_dir.h"
+#include "tables/constants.h"
 
 #include <clocale>
 #include <filesystem>
@@ -236,5 +238,28 @@ TEST_F(EntryWarningTest, ConfigWarningsWaitForTheEndOfTheProcess) {
         EXPECT_EQ(testing::internal::GetCapturedStderr(), warning) << c.name;
     }
     EXPECT_EQ(clear_hook_registrations(), 1);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) std::signal(sig, SIG_DFL);
+}
+
+// An interrupt that ends the editor is no error: status 0, nothing printed.
+TEST(Entry, InterruptWhileTheEditorRunsEndsQuietlyWithStatusZero) {
+    struct InterruptedScreen : LoggingScreen {
+        int getch() override { throw TerminationRequest{SIGINT}; }
+    };
+    TempDir home;
+    sys_overrides().env["HOME"] = home.path();
+    reload_config_paths();
+    g_log = {};
+    testing::internal::CaptureStderr();
+    int status = start({"doc.txt"}, [] {
+        ++g_log.made;
+        return std::make_unique<InterruptedScreen>();
+    });
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(g_log.made, 1);
+    EXPECT_EQ(tail(g_log.calls, 4), RESTORED);
+    sys_overrides() = SysOverrides{};
+    reload_config_paths();
     for (int sig : {SIGINT, SIGTERM, SIGHUP}) std::signal(sig, SIG_DFL);
 }

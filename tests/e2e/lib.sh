@@ -190,7 +190,7 @@ e2e_signal() {
 }
 
 # Waits for the program to end; with STATUS, checks its exit status (128+n
-# after signal n). Prints the status. Fails on any sanitizer report.
+# after signal n); the status is left in E2E_STATUS. Fails on any sanitizer report.
 e2e_wait_exit() {
     local deadline=$((SECONDS + ${2:-$E2E_TIMEOUT}))
     until [ -f "$E2E_TMP/status" ]; do

@@ -50,8 +50,17 @@ case_bad_locale() {
     e2e_stderr | grep -qF "LC_ALL=xx_NOWHERE.UTF-8" || e2e_fail "stderr: $(e2e_stderr)"
 }
 
+case_unknown_terminal() {
+    e2e_init "$1"
+    e2e_env TERM=no-such-terminal
+    e2e_start --key-debug
+    e2e_wait_exit 1
+    e2e_assert_tty_restored
+    [ "$(e2e_stderr)" = 'inkwren: cannot use the terminal "no-such-terminal"' ] || e2e_fail "stderr: $(e2e_stderr)"
+}
+
 # Each case in its own subshell, with its own tmux server and temp folder.
-for c in case_sigterm case_sigint case_ctrl_d case_error case_bad_locale; do
+for c in case_sigterm case_sigint case_ctrl_d case_error case_bad_locale case_unknown_terminal; do
     ("$c" "$1") || { echo "in $c" >&2; exit 1; }
 done
 e2e_pass
