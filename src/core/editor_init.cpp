@@ -3,6 +3,7 @@
 #include "core/cursor_shape.h"
 #include "core/editor.h"
 #include "core/settings_value.h"
+#include "files/paths.h"
 #include "formats/odt.h"
 #include "formats/plain_text.h"
 #include "input/key_bindings.h"
@@ -37,11 +38,6 @@ bool names_existing_entry(const std::string& path) {
     struct stat st{};
     if (::stat(path.c_str(), &st) == 0) return true;
     return errno != ENOENT && errno != ENOTDIR;
-}
-
-std::string last_component(const std::string& path) {
-    auto slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 int font_size_setting(const SettingsMap& cfg) {

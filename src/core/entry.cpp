@@ -1,4 +1,5 @@
 #include "core/entry.h"
+#include "core/ascii.h"
 
 #include "core/editor.h"
 #include "core/key_debug.h"
@@ -77,9 +78,7 @@ bool select_locale(std::string& error) {
         error = describe_bad_locale();
         return false;
     }
-    std::string codeset = nl_langinfo(CODESET);
-    std::transform(codeset.begin(), codeset.end(), codeset.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::string codeset = ascii_lower(nl_langinfo(CODESET));
     if (codeset.rfind("utf", 0) == 0) return true;
     for (const char* name : FALLBACK_LOCALES) {
         if (std::setlocale(LC_ALL, name) != nullptr) break;

@@ -1,6 +1,8 @@
 // Small helpers for reading setting values.
 #pragma once
 
+#include "core/ascii.h"
+
 #include <string>
 #include <type_traits>
 #include <variant>
@@ -18,9 +20,3 @@ bool setting_truth(const Value& value) {
         value);
 }
 
-inline std::string ascii_lower(std::string s) {
-    for (char& c : s) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-    }
-    return s;
-}

@@ -1,6 +1,7 @@
 // The full-screen file browser: a list of directories and documents, and in
 // save mode a filename row.
 #include "core/editor.h"
+#include "core/ascii.h"
 #include "core/whitespace.h"
 #include "files/paths.h"
 #include "platform/utf8.h"
@@ -233,8 +234,7 @@ std::optional<std::string> Editor::_file_browser(const Text& title_prefix, bool 
             if (!st.type_ahead.empty()) st.type_ahead.pop_back();
             else go_parent();
         } else if (key >= 32 && key <= 126) {
-            char c = static_cast<char>(key);
-            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+            char c = static_cast<char>(ascii_lower(static_cast<char32_t>(key)));
             std::string candidate = st.type_ahead + c;
             Text cand = utf8_decode_replace(candidate);
             for (size_t i = 0; i < st.entries.size(); ++i) {

@@ -1,5 +1,6 @@
 // Save, Save As, Open and Insert document.
 #include "core/editor.h"
+#include "core/ascii.h"
 #include "files/paths.h"
 #include "formats/odt.h"
 #include "formats/plain_text.h"
@@ -11,14 +12,6 @@
 #include <exception>
 
 namespace {
-
-Text upper_ext_name(const std::string& ext_lower) {
-    Text out = utf8_decode_replace(ext_lower.substr(1));
-    for (char32_t& c : out) {
-        if (c >= U'a' && c <= U'z') c = c - U'a' + U'A';
-    }
-    return out;
-}
 
 Text base_name(const std::string& path) { return utf8_decode_replace(last_component(path)); }
 
@@ -70,7 +63,7 @@ void Editor::_save_to(const std::string& path) {
             write_plain_text(lines, path);
             filepath = path;
             modified = false;
-            _show_message(U"Saved (" + upper_ext_name(ext) + U"): " + base_name(path));
+            _show_message(U"Saved (" + ascii_upper(utf8_decode_replace(ext.substr(1))) + U"): " + base_name(path));
             return;
         }
         const std::string target = ext == ".odt" ? path : path + ".odt";

@@ -1,4 +1,5 @@
 #include "formats/odt.h"
+#include "core/ascii.h"
 #include "formats/odt_names.h"
 #include "platform/utf8.h"
 
@@ -9,11 +10,6 @@ namespace {
 
 FormatFlags flags_of(bool bold, bool italic) {
     return (bold ? FMT_BOLD : 0) | (italic ? FMT_ITALIC : 0);
-}
-
-std::string lower_ascii(std::string s) {
-    for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
-    return s;
 }
 
 // text:c: a decimal integer, optionally signed and surrounded by white space.
@@ -56,7 +52,7 @@ public:
             if (auto hit = styles_.find(style); hit != styles_.end()) {
                 std::tie(b, it) = hit->second;
             } else {
-                std::string lower = lower_ascii(style);
+                std::string lower = ascii_lower(style);
                 if (lower.find("bold") != std::string::npos) b = true;
                 if (lower.find("italic") != std::string::npos) it = true;
             }

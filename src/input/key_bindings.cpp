@@ -1,4 +1,5 @@
 #include "input/key_bindings.h"
+#include "core/ascii.h"
 
 #include "input/config_fs.h"
 #include "input/config_text.h"
@@ -134,10 +135,7 @@ void report_conflicts(const KeyMap& km) {
 }  // namespace
 
 std::optional<KeyCode> parse_special_key_name(const std::string& value, bool allow_esc) {
-    std::string v = utf8_encode(config_strip(utf8_decode_replace(value)));
-    for (char& c : v) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
+    std::string v = ascii_upper(utf8_encode(config_strip(utf8_decode_replace(value))));
     if (v == KEY_TOKEN_ESC) return allow_esc ? std::optional<KeyCode>(27) : std::nullopt;
     if (v == KEY_TOKEN_CTRL_SPACE) return KEY_CTRL_SPACE;
     if (v.size() < 2 || v[0] != 'F') return std::nullopt;

@@ -1,4 +1,5 @@
 #include "input/settings.h"
+#include "core/ascii.h"
 
 #include "input/config_fs.h"
 #include "input/config_text.h"
@@ -48,13 +49,6 @@ bool is_layout_key(const std::string& key) {
         if (key == k.key) return true;
     }
     return false;
-}
-
-std::string ascii_lower(std::string s) {
-    for (char& c : s) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return s;
 }
 
 // [+-]digits with single underscores between digits; none when out of range.

@@ -1,22 +1,17 @@
 // Chapters start at lines beginning "# "; folding hides a chapter's body.
 #include "core/editor.h"
 #include "core/whitespace.h"
+#include "edit/helpers.h"
 
 #include "platform/utf8.h"
 
 #include <algorithm>
 #include <string>
 
-namespace {
-
-bool is_heading(const Text& line) { return line.size() >= 2 && line[0] == U'#' && line[1] == U' '; }
-
-}  // namespace
-
 std::optional<int> Editor::_find_chapter_header(int ly) const {
     ly = std::min(ly, static_cast<int>(lines.size()) - 1);
     for (int i = ly; i >= 0; --i) {
-        if (is_heading(lines[i])) return i;
+        if (edit::is_heading(lines[i])) return i;
     }
     return std::nullopt;
 }
@@ -25,7 +20,7 @@ std::optional<std::pair<int, int>> Editor::_chapter_body_range(int header_ly) co
     int first = std::max(header_ly + 1, 0);
     int last = static_cast<int>(lines.size()) - 1;
     for (int i = first; i <= last; ++i) {
-        if (is_heading(lines[i])) {
+        if (edit::is_heading(lines[i])) {
             last = i - 1;
             break;
         }
@@ -70,7 +65,7 @@ void Editor::do_fold_chapter() {
 void Editor::do_fold_all_chapters() {
     std::vector<int> headings;
     for (int i = 0; i < static_cast<int>(lines.size()); ++i) {
-        if (is_heading(lines[i])) headings.push_back(i);
+        if (edit::is_heading(lines[i])) headings.push_back(i);
     }
     if (headings.empty()) {
         _show_message(U"No chapters found (chapters start with '# ').");

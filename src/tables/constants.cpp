@@ -1,4 +1,5 @@
 #include "tables/constants.h"
+#include "core/ascii.h"
 
 #include <algorithm>
 
@@ -23,10 +24,7 @@ std::string path_extension(std::string_view path) {
     if (dot == std::string_view::npos) return {};
     std::string_view stem = name.substr(0, dot);
     if (stem.find_first_not_of('.') == std::string_view::npos) return {};
-    std::string ext(name.substr(dot));
-    std::transform(ext.begin(), ext.end(), ext.begin(),
-                   [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; });
-    return ext;
+    return ascii_lower(std::string(name.substr(dot)));
 }
 
 bool is_plain_text_path(const std::optional<std::string>& filepath) {

@@ -1,13 +1,12 @@
 // A short question in a box in the middle of the screen (y/n/c confirmations).
 #include "core/editor.h"
+#include "core/ascii.h"
 #include "tables/keycodes.h"
 #include "ui/boxes.h"
 
 #include <algorithm>
 
 namespace {
-
-char32_t ascii_lower(char32_t c) { return (c >= U'A' && c <= U'Z') ? c + 32 : c; }
 
 }  // namespace
 
