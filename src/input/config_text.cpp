@@ -5,18 +5,11 @@
 
 #include <cstdio>
 
-bool config_is_space(char32_t c) { return is_unicode_space(c); }
-
-Text config_strip(const Text& s) {
-    size_t a = 0, b = s.size();
-    while (a < b && config_is_space(s[a])) ++a;
-    while (b > a && config_is_space(s[b - 1])) --b;
-    return s.substr(a, b - a);
-}
+Text config_strip(const Text& s) { return strip_space(s); }
 
 std::string config_strip(std::string_view s) {
     size_t a = 0, b = s.size();
-    auto sp = [&](size_t i) { return config_is_space(static_cast<unsigned char>(s[i])); };
+    auto sp = [&](size_t i) { return is_unicode_space(static_cast<unsigned char>(s[i])); };
     while (a < b && sp(a)) ++a;
     while (b > a && sp(b - 1)) --b;
     return std::string(s.substr(a, b - a));

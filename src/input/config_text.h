@@ -8,9 +8,7 @@
 #include <string_view>
 #include <vector>
 
-// White space as the configuration formats trim it (ASCII blanks and controls
-// 0x1C..0x1F, plus the Unicode space separators and line/paragraph separators).
-bool config_is_space(char32_t c);
+// Trimmed of the program's one set of white space (core/whitespace.h).
 Text config_strip(const Text& s);
 std::string config_strip(std::string_view s);  // bytes taken as Latin-1
 
