@@ -4,15 +4,18 @@ namespace {
 
 enum class Kind { Narrow, Wide, Joins, Hidden, Substitute };
 
-// Direction controls: sent to a terminal they can reorder the whole row.
-bool is_direction_control(char32_t c) {
-    return c == 0x061C || c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
+// Zero-width characters never sent: direction controls can reorder the whole
+// row, and terminals disagree on whether a joiner pulls the next character
+// into its cell (every later column would then be off by its width).
+bool never_sent(char32_t c) {
+    return c == 0x061C || c == 0x200D || c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) ||
+           (c >= 0x2066 && c <= 0x2069);
 }
 
 Kind kind_of(char32_t c) {
     if (c >= 0x20 && c < 0x7F) return Kind::Narrow;
     switch (terminal_width(c)) {
-        case 0: return is_direction_control(c) ? Kind::Hidden : Kind::Joins;
+        case 0: return never_sent(c) ? Kind::Hidden : Kind::Joins;
         case 1: return Kind::Narrow;
         case 2: return Kind::Wide;
         default: return Kind::Substitute;

@@ -6,7 +6,8 @@
 // characters after it, which the terminal draws inside its cell. A wide
 // character takes two cells; a tab shows as a space; control characters and
 // anything a terminal cannot draw show as a one-cell substitute; direction
-// controls are never sent (they could reorder the terminal's row). A combining
+// controls and the zero-width joiner are never sent (the terminal could
+// reorder its row or join two characters into one cell). A combining
 // character with nothing to join (at the start of the text, after a
 // substitute) is drawn on a space of its own, so it never joins something else.
 #pragma once
@@ -17,7 +18,7 @@
 #include <string_view>
 
 // Code points [pos, pos + len) drawn together in `cells` cells (0 only for
-// direction controls with nothing before them).
+// characters never sent with nothing before them).
 struct CellCluster {
     size_t pos = 0, len = 0;
     int cells = 0;
