@@ -94,7 +94,7 @@ void Editor::_draw_file_browser(BrowserState& st, const Text& title_prefix, bool
     if (allow_new_name && st.focus_fname) {
         const Text row = U" Filename: " + st.fname_chars;
         const size_t at = std::min(row.size(), 11 + static_cast<size_t>(std::max(st.fname_cursor, 0)));
-        int C = std::min(cell_column(row, at), W - 1);
+        int C = cell_start(row, std::min(cell_column(row, at), W - 1));
         stdscr->addstr(H - 2, C, cell_at(row, C, W), color_pair(PAIR_HIGHLIGHT) | ATTR_REVERSE);
         stdscr->curs_set(1);
         stdscr->move(H - 2, C);

@@ -69,6 +69,19 @@ int CursesScreen::addstr(int y, int x, const Text& text, int attr) {
     size_t i = 0;
     const size_t n = text.size();
     while (i < n && rc == OK) {
+        // Plain ASCII that fits on the row goes in one call.
+        size_t e = i;
+        while (e < n && e - i < static_cast<size_t>(cols - x) && text[e] >= 0x20 && text[e] < 0x7F) ++e;
+        if (e < n && e > i && terminal_width(text[e]) == 0) --e;  // that letter carries a mark
+        if (e > i) {
+            std::wstring run(text.begin() + static_cast<std::ptrdiff_t>(i), text.begin() + static_cast<std::ptrdiff_t>(e));
+            if (a != A_NORMAL || pair != 0) ::wattron(stdscr, a | static_cast<attr_t>(COLOR_PAIR(pair)));
+            rc = ::mvwaddnwstr(stdscr, y, x, run.c_str(), static_cast<int>(run.size()));
+            if (a != A_NORMAL || pair != 0) ::wattroff(stdscr, a | static_cast<attr_t>(COLOR_PAIR(pair)));
+            x += static_cast<int>(e - i);
+            i = e;
+            continue;
+        }
         // A character and the combining marks after it go into one cchar_t:
         // written one by one, curses would hang a mark on whatever cell lies
         // left of the cursor, which for a wide character is its second half.

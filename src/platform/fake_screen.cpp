@@ -46,7 +46,12 @@ int FakeScreen::addstr(int y, int x, const Text& text, int attr) {
             const int end = cx + static_cast<int>(e - i);
             clear_wide(cx);
             clear_wide(end - 1);
-            for (; i < e; ++i) set(y, cx++, text[i], a);
+            Cell* row = grid_[y].data();
+            for (size_t j = i; j < e; ++j) row[cx + static_cast<int>(j - i)] = Cell{text[j], a, false};
+            if (!marks_.empty())
+                for (int x = cx; x < end; ++x) marks_.erase({y, x});
+            cx = end;
+            i = e;
             --i;
             continue;
         }

@@ -61,7 +61,10 @@ CellCluster CellWalker::next_slow() {
 
 int text_cells(std::u32string_view text) {
     int cells = 0;
-    for (CellWalker w(text); !w.done();) cells += w.next().cells;
+    for (CellWalker w(text); !w.done();) {
+        cells += static_cast<int>(w.skip_ascii(text.size()));
+        if (!w.done()) cells += w.next().cells;
+    }
     return cells;
 }
 
@@ -95,6 +98,8 @@ size_t cut_to_cells(std::u32string_view text, int width) {
 int cell_column(std::u32string_view text, size_t pos) {
     int cells = 0;
     for (CellWalker w(text); !w.done();) {
+        cells += static_cast<int>(w.skip_ascii(pos > w.pos() ? pos - w.pos() : 0));
+        if (w.done()) break;
         CellCluster cl = w.next();
         if (pos < cl.pos + cl.len) return cells;
         cells += cl.cells;
@@ -135,4 +140,15 @@ Text cell_at(std::u32string_view text, int x, int width) {
         cells += cl.cells;
     }
     return U" ";
+}
+
+int cell_start(std::u32string_view text, int x) {
+    int cells = 0;
+    for (CellWalker w(text); !w.done();) {
+        const int c = w.next().cells;
+        if (x < cells + c) return cells;
+        cells += c;
+        if (cells > x) break;
+    }
+    return x;
 }

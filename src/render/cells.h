@@ -82,3 +82,6 @@ Text fit_cells(std::u32string_view text, int width);
 // cursor drawn in reverse: the cluster starting there when it fits, else a
 // space.
 Text cell_at(std::u32string_view text, int x, int width);
+// The first cell of the character that covers column x (x itself where none
+// does): a cursor held in the last column never stands on half a character.
+int cell_start(std::u32string_view text, int x);

@@ -16,7 +16,7 @@ void Editor::_draw_prompt_bar(const Text& prompt_str, const Text& value, int pos
     stdscr->addstr(y, 0, bar);  // the bottom-right cell always reports an error
     stdscr->attroff(color_pair(PAIR_PROMPT));
     const size_t at = std::min(full.size(), prompt_str.size() + 1 + static_cast<size_t>(std::max(pos, 0)));
-    int x = std::min(cell_column(full, at), w - 1);
+    int x = cell_start(full, std::min(cell_column(full, at), w - 1));
     const Text cell = visible ? cell_at(full, x, w) : Text(U" ");
     stdscr->addstr(y, x, cell, color_pair(PAIR_PROMPT) | ATTR_REVERSE);
     stdscr->move(y, x);

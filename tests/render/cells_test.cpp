@@ -121,4 +121,5 @@ TEST(Cells, CellUnderTheCursor) {
     EXPECT_EQ(cell_at(t, 3, 4), U"b");
     EXPECT_EQ(cell_at(t, 4, 9), U" ");
     EXPECT_EQ(cell_at(U"e" + ACUTE, 0, 1), U"e" + ACUTE);
+    for (auto [x, start] : {std::pair{0, 0}, {1, 1}, {2, 1}, {3, 3}, {4, 4}, {7, 7}}) EXPECT_EQ(cell_start(t, x), start) << x;
 }

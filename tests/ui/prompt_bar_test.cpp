@@ -105,6 +105,14 @@ TEST(PromptBar, CutAtAWideCharacterWithTheCursorOnIt) {
         EXPECT_EQ(Text(1, f.screen.cell(2, c.x).ch), c.cursor_cell) << c.pos;
         EXPECT_EQ(f.screen.cell(2, c.x).attr, color_pair(PAIR_PROMPT) | ATTR_REVERSE) << c.pos;
     }
+    // Held in the last column, the cursor stands on the whole character there.
+    EditorOnFakeScreen g({""}, 3, 13);
+    g.ed._draw_prompt_bar(U"Find: ", U"中文字", 3, true);
+    EXPECT_EQ(g.screen.row_text(2), U" Find: 中文字");
+    EXPECT_EQ(g.screen.cursor_x(), 11);
+    EXPECT_EQ(g.screen.cell(2, 11).ch, U'字');
+    EXPECT_EQ(g.screen.cell(2, 11).attr, color_pair(PAIR_PROMPT) | ATTR_REVERSE);
+
     // A control character typed into the prompt shows its picture.
     f.ed._draw_prompt_bar(U"Find: ", U"a\tb\x01", 4, true);
     EXPECT_EQ(f.screen.row_text(2), U" Find: a b\u2401 ");
