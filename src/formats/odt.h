@@ -42,6 +42,31 @@ std::vector<TextRun> paragraph_runs(const XmlElement& elem, bool bold = false, b
 // Cuts runs into lines at line feeds, with maximal spans per line.
 std::pair<std::vector<Text>, std::vector<SpanList>> runs_to_lines(const std::vector<TextRun>& runs);
 
+// Kinds of content a package from elsewhere may hold that the document model
+// cannot keep: a save rewrites the body from the model, so these are lost.
+enum LostContent : unsigned {
+    LOST_IMAGES = 1u << 0,  // pictures, drawings, embedded objects
+    LOST_TABLES = 1u << 1,
+    LOST_LISTS = 1u << 2,  // numbering and bullets
+    LOST_NOTES = 1u << 3,  // footnotes and endnotes
+    LOST_CHANGES = 1u << 4,  // tracked changes
+    LOST_INDEXES = 1u << 5,  // tables of contents and other indexes
+    LOST_TEXT_BOXES = 1u << 6,
+    LOST_SECTIONS = 1u << 7,
+    LOST_HEADINGS = 1u << 8,  // outline levels
+    LOST_LINKS = 1u << 9,
+    LOST_COMMENTS = 1u << 10,
+    LOST_OTHER = 1u << 11,  // fields, forms and anything else unknown
+};
+// The LOST_* kinds of one element: the element itself and, where its
+// structure goes but its text stays, what lies inside it.
+unsigned lost_content_in(const XmlElement& node);
+// The kind of the element alone, without looking inside (for containers the
+// reader walks itself).
+unsigned lost_content_of(const XmlElement& node);
+// Lower-case names of the kinds in a mask, most important first.
+std::vector<std::string> lost_content_names(unsigned kinds);
+
 // Reads a package. A path that is not a regular file is refused before any read.
 DocumentContent read_odt(const std::string& path);
 // Reads a package already in memory (the reader's core; also used by the fuzzer).

@@ -34,6 +34,7 @@ struct BodyReader {
         for (const auto& child : parent.children) {
             std::string_view local = xml_local_name(child->tag);
             if (local == "p" || local == "h") {
+                doc.lost_content |= lost_content_in(*child);
                 std::string style = child->get(n.text_style_name);
                 auto hit = styles.find(style);
                 std::pair<bool, bool> fmt = hit == styles.end() ? std::pair{false, false} : hit->second;
@@ -45,7 +46,10 @@ struct BodyReader {
                 std::vector<std::unique_ptr<XmlElement>>().swap(child->children);
                 std::string().swap(child->text);
             } else if (is_text_container(child->tag)) {
+                doc.lost_content |= lost_content_of(*child);
                 read_children(*child);
+            } else {
+                doc.lost_content |= lost_content_in(*child);
             }
         }
     }
@@ -85,7 +89,11 @@ DocumentContent read_odt_bytes(std::string data) {
     reader.doc.lines.clear();
     reader.doc.fmt_lines.clear();
     reader.read_children(*text);
-    if (reader.doc.lines.empty()) return DocumentContent();
+    if (reader.doc.lines.empty()) {
+        DocumentContent empty;
+        empty.lost_content = reader.doc.lost_content;
+        return empty;
+    }
     return std::move(reader.doc);
 }
 

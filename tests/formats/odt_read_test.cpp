@@ -102,6 +102,54 @@ TEST(OdtRead, FixturesFromOtherWriters) {
     EXPECT_EQ(pd.fmt_lines[1], (SpanList{{int(bold_at), int(bold_at) + 15, 1}, {int(bold_at) + 20, int(bold_at) + 32, 2}}));
 }
 
+TEST(OdtRead, ReportsContentTheModelCannotKeep) {
+    struct Case {
+        const char* what;
+        std::string source;  // a fixture name or a body
+        unsigned kinds;
+    };
+    const std::string draw = " xmlns:draw=\"urn:oasis:names:tc:opendocument:xmlns:drawing:1.0\"";
+    const Case cases[] = {
+        {"picture", "lost-image.odt", LOST_IMAGES},
+        {"table", "lost-table.odt", LOST_TABLES},
+        {"numbered list", "lost-list.odt", LOST_LISTS},
+        {"footnote", "lost-note.odt", LOST_NOTES},
+        {"headings and a list", "pandoc-chapters.odt", LOST_HEADINGS | LOST_LISTS},
+        {"plain paragraphs and marks", "<text:sequence-decls/><text:p>a<text:s/><text:tab/><text:bookmark text:name=\"b\"/>"
+                                      "<text:soft-page-break/><text:span>b</text:span></text:p>", 0},
+        {"tracked changes stay out of the text",
+         "<text:tracked-changes><text:changed-region><text:deletion><text:p>gone</text:p></text:deletion>"
+         "</text:changed-region></text:tracked-changes><text:p>x<text:change-start text:change-id=\"c\"/></text:p>",
+         LOST_CHANGES},
+        {"table of contents and section",
+         "<text:table-of-content><text:table-of-content-source/><text:index-body><text:p>Entry</text:p></text:index-body>"
+         "</text:table-of-content><text:section><text:p>In a section</text:p></text:section>",
+         LOST_INDEXES | LOST_SECTIONS},
+        {"text box holding a picture",
+         "<text:p><draw:frame" + draw + "><draw:text-box><text:p>box<draw:frame><draw:image/></draw:frame></text:p>"
+         "</draw:text-box></draw:frame></text:p>",
+         LOST_TEXT_BOXES | LOST_IMAGES},
+        {"unknown field", "<text:p>Page <text:page-number>3</text:page-number></text:p>", LOST_OTHER},
+        {"comment", "<text:p>x<office:annotation><text:p>note</text:p></office:annotation></text:p>", LOST_COMMENTS},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DocumentContent d = c.source.find('<') == std::string::npos ? read_odt(fixture(c.source))
+                                                                     : read_content(content_xml(c.source));
+        EXPECT_EQ(d.lost_content, c.kinds);
+    }
+
+    // What this program writes reports nothing, also over a package from elsewhere.
+    TempDir dir;
+    std::string saved = dir.file("saved.odt");
+    std::filesystem::copy_file(fixture("lo-rich.odt"), saved);
+    EXPECT_NE(read_odt(saved).lost_content, 0u);
+    std::vector<SpanList> fmt = {{{0, 4, FMT_BOLD}}, {}};
+    std::set<int> pb = {1};
+    write_odt(texts({"bold  and\ttab", " two"}), saved, saved, &fmt, &pb);
+    EXPECT_EQ(read_odt(saved).lost_content, 0u);
+}
+
 struct HostileFile {
     const char* what;
     std::string bytes;
