@@ -18,8 +18,25 @@ struct OdtError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-// Style name -> (bold, italic).
-using TextStyleMap = std::unordered_map<std::string, std::pair<bool, bool>>;
+// What a style does to bold and italic: its values (off where it says
+// nothing), and whether it or one of its parents says anything at all, so that
+// a span changes only what its style sets.
+struct StyleFormat {
+    bool bold = false;
+    bool italic = false;
+    bool sets_bold = false;
+    bool sets_italic = false;
+    StyleFormat() = default;
+    // A style that decides both.
+    StyleFormat(bool b, bool i) : bold(b), italic(i), sets_bold(true), sets_italic(true) {}
+    bool operator==(const StyleFormat&) const = default;
+    bool operator==(const std::pair<bool, bool>& values) const {
+        return bold == values.first && italic == values.second;
+    }
+};
+
+// Style name -> what it does to bold and italic.
+using TextStyleMap = std::unordered_map<std::string, StyleFormat>;
 
 struct TextRun {
     Text text;
@@ -32,7 +49,9 @@ struct TextRun {
 constexpr long long TEXT_C_MAX = 100000;
 
 // Style resolution over one parsed XML document (content.xml or styles.xml).
-TextStyleMap collect_text_styles(const XmlElement& root);
+// A style's parent may also be defined in parents_root (content.xml's
+// automatic styles name the common styles of styles.xml as their parents).
+TextStyleMap collect_text_styles(const XmlElement& root, const XmlElement* parents_root = nullptr);
 std::set<std::string> collect_pagebreak_styles(const XmlElement& root);
 
 // The runs of one text:p / text:h. space_budget, when given, is decreased by
