@@ -51,7 +51,7 @@ bool Editor::_confirm_overwrite(const std::string& dest) {
 
 namespace {
 
-// "Images, tables and more will be lost. Save anyway? [y/n]": up to three kinds,
+// "Images, tables, lists and more will be lost. Save anyway? [y/n]": up to three kinds,
 // as many as fit so that the answer field still shows on 80 columns.
 Text lost_content_question(unsigned kinds) {
     constexpr size_t MAX_CHARS = 70;

@@ -200,6 +200,8 @@ TEST_F(Soffice, SavedOverDocumentsFromElsewhereKeepTextFormattingAndProperties) 
         {"props", TempDir::read(fixture("props.odt"))},
         {"latin1", latin1_package()},
     };
+    for (const char* lost : {"lost-image", "lost-table", "lost-list", "lost-note"})
+        sources.push_back({lost, TempDir::read(fixture(std::string(lost) + ".odt"))});
     std::vector<std::string> files;
     std::vector<DocumentContent> read;
     for (const Source& s : sources) {
