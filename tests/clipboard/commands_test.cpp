@@ -306,10 +306,15 @@ TEST_F(ClipboardTest, PastedControlCharactersSaveToAValidOdt) {
     prints("pbpaste", std::string("a\x01" "b\0c\x0b" "d\x7f\te\x1b[1m\x0c", 15));
     make();
     ed->do_paste();
-    EXPECT_EQ(ed->lines[0], (Text{U'a', 1, U'b', 0, U'c', 0x0b, U'd', 0x7f, U'\t', U'e', 0x1b, U'[', U'1', U'm', 0x0c}));
+    const Text pasted{U'a', 1, U'b', 0, U'c', 0x0b, U'd', 0x7f, U'\t', U'e', 0x1b, U'[', U'1', U'm', 0x0c};
+    EXPECT_EQ(ed->lines[0], pasted);
     std::string path = work.file("ctl.odt");
     ed->_save_to(path);
     DocumentContent back = read_odt(path);
-    ASSERT_EQ(back.lines.size(), 1u);
-    EXPECT_EQ(utf8_encode(back.lines[0]), "a\xef\xbf\xbd" "b\xef\xbf\xbd" "c\xef\xbf\xbd" "d\x7f\te\xef\xbf\xbd[1m\xef\xbf\xbd");
+    // What XML cannot hold comes back as U+FFFD; the tab stays a tab.
+    Text want = pasted;
+    for (char32_t& c : want) {
+        if (c < 0x20 && c != U'\t') c = 0xFFFD;
+    }
+    EXPECT_EQ(back.lines, std::vector<Text>{want});
 }
