@@ -1,5 +1,9 @@
 #include "clipboard_fixture.h"
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <csignal>
 #include <functional>
 
@@ -98,6 +102,27 @@ TEST_F(ClipboardTest, UnstartableFilesNeverEndTheEditor) {
     EXPECT_EQ(msg(), "Copied 3 character(s) (internal clipboard \u2014 no system clipboard found).");
     EXPECT_NO_THROW(ed->do_paste());
     EXPECT_EQ(line(0), "abcabc");
+}
+
+// Out of file descriptors (EMFILE): the programs cannot be started, which
+// counts as no program, never as an error that ends the editor.
+TEST_F(ClipboardTest, NoDescriptorsLeftCountsAsNoProgram) {
+    saves_input("pbcopy");
+    prints("pbpaste", "unused");
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        struct rlimit lim{64, 64};
+        ::setrlimit(RLIMIT_NOFILE, &lim);
+        while (::dup(0) >= 0) {
+        }
+        bool ok = !Editor::_clipboard_copy(U"x") && !Editor::_clipboard_paste();
+        ::_exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_TRUE(ran().empty());
 }
 
 TEST_F(ClipboardTest, CopyHandsOverExactlyTheUtf8Bytes) {
