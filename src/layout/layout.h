@@ -31,7 +31,7 @@ void wrap_rows(std::u32string_view s, int width, Emit&& emit) {
         int cells = 0;
         size_t i = n;  // the first character that does not fit
         for (;;) {
-            cells += static_cast<int>(walk.skip_ascii(static_cast<size_t>(std::max(0, width - cells))));
+            walk.skip_simple(n, width - cells, cells);
             if (walk.done()) break;
             size_t at = walk.pos();
             int c = walk.next().cells;

@@ -38,11 +38,11 @@ int FakeScreen::addstr(int y, int x, const Text& text, int attr) {
     const size_t n = text.size();
     for (size_t i = 0; i < n; ++i) {
         const char32_t ch = text[i];
-        if (ch >= 0x20 && ch < 0x7F && cx < cols_) {
-            // A run of plain ASCII that fits on this row: only its two ends
-            // can cut a wide character in half.
+        if (is_plain_narrow(ch) && cx < cols_) {
+            // A run of one-cell characters that fits on this row: only its
+            // two ends can cut a wide character in half.
             size_t e = i;
-            while (e < n && e - i < static_cast<size_t>(cols_ - cx) && text[e] >= 0x20 && text[e] < 0x7F) ++e;
+            while (e < n && e - i < static_cast<size_t>(cols_ - cx) && is_plain_narrow(text[e])) ++e;
             const int end = cx + static_cast<int>(e - i);
             clear_wide(cx);
             clear_wide(end - 1);

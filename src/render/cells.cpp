@@ -1,5 +1,7 @@
 #include "render/cells.h"
 
+#include <climits>
+
 namespace {
 
 enum class Kind { Narrow, Wide, Joins, Hidden, Substitute };
@@ -62,7 +64,7 @@ CellCluster CellWalker::next_slow() {
 int text_cells(std::u32string_view text) {
     int cells = 0;
     for (CellWalker w(text); !w.done();) {
-        cells += static_cast<int>(w.skip_ascii(text.size()));
+        w.skip_simple(text.size(), INT_MAX, cells);
         if (!w.done()) cells += w.next().cells;
     }
     return cells;
@@ -70,7 +72,7 @@ int text_cells(std::u32string_view text) {
 
 void append_cluster(Text& out, std::u32string_view text, const CellCluster& cl) {
     char32_t c = text[cl.pos];
-    if (cl.len == 1 && CellWalker::is_plain_ascii(c)) {
+    if (cl.len == 1 && is_plain_narrow(c)) {
         out += c;
         return;
     }
@@ -98,7 +100,7 @@ size_t cut_to_cells(std::u32string_view text, int width) {
 int cell_column(std::u32string_view text, size_t pos) {
     int cells = 0;
     for (CellWalker w(text); !w.done();) {
-        cells += static_cast<int>(w.skip_ascii(pos > w.pos() ? pos - w.pos() : 0));
+        w.skip_simple(pos > w.pos() ? pos - w.pos() : 0, INT_MAX, cells);
         if (w.done()) break;
         CellCluster cl = w.next();
         if (pos < cl.pos + cl.len) return cells;

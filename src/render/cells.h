@@ -31,28 +31,46 @@ public:
     bool done() const { return pos_ >= text_.size(); }
     size_t pos() const { return pos_; }
     CellCluster next() {
-        // Plain ASCII followed by plain ASCII (or nothing): one cell, alone.
+        // A plain character followed by another (or nothing): one cell, alone.
         const size_t p = pos_;
-        if (is_plain_ascii(text_[p]) && (p + 1 == text_.size() || is_plain_ascii(text_[p + 1]))) {
+        if (is_plain_narrow(text_[p]) && (p + 1 == text_.size() || is_plain_narrow(text_[p + 1]))) {
             ++pos_;
             return {p, 1, 1};
         }
         return next_slow();
     }
 
-    // Steps over plain ASCII, one cell each, up to `limit` code points but
-    // never past a letter that a following mark belongs to; returns how many.
-    size_t skip_ascii(size_t limit) {
+    // Steps over characters drawn as themselves in one or two cells with no
+    // mark after them, up to `max_chars` code points and `max_cells` cells;
+    // adds their cells to `cells` and returns how many code points. Most text
+    // is nothing else, so counting it this way skips the cluster rules.
+    size_t skip_simple(size_t max_chars, int max_cells, int& cells) {
         const size_t start = pos_, n = text_.size();
-        const size_t stop = limit < n - start ? start + limit : n;
+        const size_t stop = max_chars < n - start ? start + max_chars : n;
         size_t q = start;
-        while (q < stop && is_plain_ascii(text_[q])) ++q;
-        if (q > start && q < n && terminal_width(text_[q]) == 0) --q;
+        int used = 0;
+        while (q < stop && used < max_cells) {
+            // Plain one-cell characters in a tight loop ...
+            const size_t room = static_cast<size_t>(max_cells - used);
+            const size_t lim = room < stop - q ? q + room : stop;
+            const size_t r = q;
+            while (q < lim && is_plain_narrow(text_[q])) ++q;
+            used += static_cast<int>(q - r);
+            if (q >= lim) break;
+            // ... and any other character drawn as itself with nothing after it.
+            const int w = terminal_width(text_[q]);
+            if (w <= 0 || used + w > max_cells || (q + 1 < n && terminal_width(text_[q + 1]) == 0)) break;
+            used += w;
+            ++q;
+        }
+        if (q > start && q < n && terminal_width(text_[q]) == 0) {
+            --q;  // a plain letter that a mark belongs to: leave it to its cluster
+            --used;
+        }
         pos_ = q;
+        cells += used;
         return q - start;
     }
-
-    static bool is_plain_ascii(char32_t c) { return c >= 0x20 && c < 0x7F; }
 
 private:
     CellCluster next_slow();

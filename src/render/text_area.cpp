@@ -102,9 +102,8 @@ void Editor::_draw_text() {
             const int piece_x = x;
             while (!walk.done() && static_cast<int>(walk.pos()) < k) {
                 const size_t at = walk.pos();
-                const size_t run = walk.skip_ascii(static_cast<size_t>(std::min(k - static_cast<int>(at), right - x)));
+                const size_t run = walk.skip_simple(static_cast<size_t>(k - static_cast<int>(at)), right - x, x);
                 piece.append(view.substr(at, run));
-                x += static_cast<int>(run);
                 if (walk.done() || static_cast<int>(walk.pos()) >= k || x >= right) break;
                 if (run > 0) continue;
                 const CellCluster cl = walk.next();

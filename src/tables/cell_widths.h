@@ -23,9 +23,15 @@ extern const size_t CELL_WIDTH_RANGE_COUNT;
 // in a UTF-8 locale: 0, 1 or 2, or -1 for a control or anything it cannot
 // draw. Plain ASCII and the Latin letters need no table at all.
 int terminal_width_lookup(char32_t c);
+// Printable ASCII, the Latin letters, dashes and quotes, box drawing: one
+// cell each, drawn as themselves. Most text is nothing else, so counting it
+// needs no table.
+inline bool is_plain_narrow(char32_t c) {
+    return (c >= 0x20 && c < 0x7F) || (c >= 0xA0 && c < 0x300) || (c >= 0x2010 && c <= 0x2027) ||
+           (c >= 0x2500 && c <= 0x257F);
+}
 inline int terminal_width(char32_t c) {
-    if (c >= 0x20 && c < 0x7F) return 1;
+    if (is_plain_narrow(c)) return 1;
     if (c < 0xA0) return -1;
-    if (c < 0x300) return 1;
     return terminal_width_lookup(c);
 }
