@@ -9,6 +9,8 @@ enum class Kind { Narrow, Wide, Joins, Hidden, Substitute };
 // Zero-width characters never sent: direction controls can reorder the whole
 // row, and terminals disagree on whether a joiner pulls the next character
 // into its cell (every later column would then be off by its width).
+constexpr int MAX_MARKS = 8;
+
 bool never_sent(char32_t c) {
     return c == 0x061C || c == 0x200D || c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) ||
            (c >= 0x2066 && c <= 0x2069);
@@ -79,9 +81,15 @@ void append_cluster(Text& out, std::u32string_view text, const CellCluster& cl) 
     Kind k = kind_of(c);
     if (k == Kind::Substitute) out += substitute(c);
     else if (k == Kind::Joins) out += U' ';
-    for (size_t i = cl.pos; i < cl.pos + cl.len; ++i) {
+    // A terminal cell holds a few marks at most; a pile of thousands on one
+    // letter must not make every frame long.
+    int marks = 0;
+    for (size_t i = cl.pos; i < cl.pos + cl.len && marks <= MAX_MARKS; ++i) {
         char32_t d = text[i];
-        if (i == cl.pos ? k != Kind::Substitute && k != Kind::Hidden : kind_of(d) == Kind::Joins) out += d;
+        if (i == cl.pos ? k != Kind::Substitute && k != Kind::Hidden : kind_of(d) == Kind::Joins) {
+            out += d;
+            if (i > cl.pos || k == Kind::Joins) ++marks;
+        }
     }
 }
 

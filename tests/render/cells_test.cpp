@@ -1,3 +1,5 @@
+#include "platform/fake_screen.h"
+#include "platform/utf8.h"
 #include "render/cells.h"
 #include "tables/cell_widths.h"
 
@@ -5,6 +7,7 @@
 
 #include <clocale>
 #include <cwchar>
+#include <set>
 
 namespace {
 
@@ -122,4 +125,51 @@ TEST(Cells, CellUnderTheCursor) {
     EXPECT_EQ(cell_at(t, 4, 9), U" ");
     EXPECT_EQ(cell_at(U"e" + ACUTE, 0, 1), U"e" + ACUTE);
     for (auto [x, start] : {std::pair{0, 0}, {1, 1}, {2, 1}, {3, 3}, {4, 4}, {7, 7}}) EXPECT_EQ(cell_start(t, x), start) << x;
+}
+
+// On any text the helpers agree with each other and with the terminal: what
+// is drawn takes exactly the cells counted, the cut and the cursor column fall
+// on cluster boundaries, and nothing a terminal would act on is ever sent.
+TEST(Cells, HelpersAgreeWithTheTerminalOnRandomText) {
+    const Text pool = U"ab 中한😀\u0301\u0301\u200b\u200d\u202e\u093f\x01\t\x7f\u0085\u0378é─";
+    unsigned seed = 99;
+    auto rnd = [&] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7fff; };
+    for (int iter = 0; iter < 3000; ++iter) {
+        Text t;
+        const int len = rnd() % 24;
+        for (int i = 0; i < len; ++i) t += pool[rnd() % pool.size()];
+        SCOPED_TRACE(utf8_encode(t));
+        const int cells = text_cells(t);
+        const Text shown = display_cells(t);
+        for (char32_t c : shown) {
+            EXPECT_TRUE(c >= 0x20 && c != 0x7F && !(c >= 0x80 && c < 0xA0)) << std::hex << static_cast<unsigned>(c);
+            EXPECT_TRUE(c != 0x200D && !(c >= 0x202A && c <= 0x202E));
+        }
+        FakeScreen screen(2, 60);
+        screen.addstr(0, 0, shown);
+        EXPECT_EQ(screen.cursor_x(), cells);
+
+        std::set<size_t> starts = {t.size()};
+        for (CellWalker w(t); !w.done();) starts.insert(w.next().pos);
+        for (int width = 0; width <= cells; ++width) {
+            const size_t keep = cut_to_cells(t, width);
+            EXPECT_TRUE(starts.count(keep));
+            EXPECT_LE(text_cells(std::u32string_view(t).substr(0, keep)), width);
+            EXPECT_EQ(text_cells(fit_cells(t, width)), width);
+        }
+        int last = 0;
+        for (size_t pos = 0; pos <= t.size(); ++pos) {
+            const int col = cell_column(t, pos);
+            EXPECT_GE(col, last);
+            EXPECT_LE(col, cells);
+            last = col;
+        }
+        EXPECT_EQ(cell_column(t, t.size()), cells);
+    }
+}
+
+TEST(Cells, APileOfMarksStaysOneCell) {
+    const Text pile = U"e" + Text(100000, U'\u0301');
+    EXPECT_EQ(text_cells(pile), 1);
+    EXPECT_LT(display_cells(pile).size(), 16u);
 }
