@@ -197,6 +197,9 @@ std::optional<KernelFontImage> kernel_font_image(const PsfHeaderInfo& info, cons
     const uint32_t stride = (info.width + 7) / 8;
     if (info.bytes_per_glyph != stride * info.height) return std::nullopt;
 
+    // A file without a single glyph byte would blank the console.
+    if (info.header_size >= data.size()) return std::nullopt;
+
     KernelFontImage img;
     img.width = info.width;
     img.height = info.height;
@@ -204,7 +207,7 @@ std::optional<KernelFontImage> kernel_font_image(const PsfHeaderInfo& info, cons
     const size_t slot = static_cast<size_t>(stride) * CONSOLE_GLYPH_SLOT_ROWS;
     img.glyphs.assign(slot * img.charcount, 0);
     // Glyphs the file does not hold in full stay blank (or partly blank).
-    const size_t begin = std::min<size_t>(info.header_size, data.size());
+    const size_t begin = info.header_size;
     for (uint32_t g = 0; g < img.charcount; ++g) {
         const size_t from = begin + static_cast<size_t>(g) * info.bytes_per_glyph;
         if (from >= data.size()) break;
