@@ -51,6 +51,7 @@ public:
     [[noreturn]] void run();
     // Once, when run starts: terminal attributes, signal handlers, key modes, cursor shape.
     void _prepare_terminal();
+    bool _terminfo_pending = false;  // the terminfo additions are made after the first frame
     // One pass of the main loop: resize, scroll, draw, take a key, handle it.
     void _pass();
     KeyCode _take_key();
@@ -139,6 +140,8 @@ public:
     FormatFlags _fmt_at(int ly, int cx) const;
     void _sync_cur_fmt();
     void _fmt_insert_char(int ly, int cx, FormatFlags fmt);
+    // The same for n characters inserted at once.
+    void _fmt_insert_chars(int ly, int cx, int n, FormatFlags fmt);
     void _fmt_delete_char(int ly, int cx);
     std::pair<SpanList, SpanList> _fmt_split_line(int ly, int cx) const;
     void _fmt_join_lines(int ly, int offset);
@@ -240,10 +243,13 @@ public:
     // end files
 
     // ---- Clipboard (src/clipboard) ----
-    // Placeholders until the clipboard is built (src/clipboard/placeholder.cpp).
     void do_copy();
     void do_cut();
     void do_paste();
+    // The system clipboard through its programs: whether one took the text;
+    // the text one delivered, or none.
+    static bool _clipboard_copy(const Text& text);
+    static std::optional<Text> _clipboard_paste();
     // end clipboard
 
     // ---- Zoom (src/zoom) ----
