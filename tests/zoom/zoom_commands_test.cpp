@@ -239,3 +239,14 @@ TEST_F(ZoomEditorTest, ConsoleWithoutFontsNeitherZoomsNorRestores) {
     EXPECT_EQ(program_log("setfont"), "");
     EXPECT_EQ(ioctl_log().requests, std::vector<unsigned long>{KDGETMODE});
 }
+
+TEST_F(ZoomEditorTest, ZoomStaysWhenTheSettingsCannotBeWritten) {
+    set_env("TERM", "xterm");
+    // A file where the configuration folder should be: nothing can be saved.
+    home.write(".config", "not a folder");
+    Editor& e = make();
+    e.font_increase();
+    EXPECT_EQ(msg(), "Zoom: 16pt");
+    EXPECT_EQ(e.font_size, 16);
+    EXPECT_EQ(TempDir::read(home.file(".config")), "not a folder");
+}
