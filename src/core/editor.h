@@ -240,6 +240,13 @@ public:
     std::optional<std::string> _choose_existing_document(const Text& title, const Text& cancelled);
     // The last overwrite question was answered yes.
     bool _overwrite_confirmed = false;
+    // Content of the opened file that the model could not keep (LOST_* kinds of
+    // formats/odt.h). The first save over an existing file asks before it goes;
+    // a new file this document was saved to holds nothing more to lose.
+    unsigned _lost_content = 0;
+    std::optional<std::string> _lost_content_written;
+    bool _confirm_lost_content(const std::string& target);
+    void _saved_despite_lost_content(const std::string& target, bool existed);
     // end files
 
     // ---- Clipboard (src/clipboard) ----
