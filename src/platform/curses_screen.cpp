@@ -10,6 +10,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cwchar>
 #include <stdexcept>
@@ -130,17 +131,37 @@ int CursesScreen::getch() {
     // A termination signal interrupts the read (its handler has no SA_RESTART);
     // unwinding from here lets the screen wrapper give the terminal back.
     throw_if_terminated();
+    errno = 0;
     int k = ::wgetch(stdscr);
+    int err = errno;
     throw_if_terminated();
-    return k == ERR ? -1 : k;
+    if (k != ERR) {
+        read_status_ = ReadStatus::Key;
+        return k;
+    }
+    // Our handlers have no SA_RESTART, so every handled signal ends a waiting
+    // read with EINTR; only a failure that no signal explains may count
+    // towards a lost terminal.
+    if (err == EINTR) read_status_ = ReadStatus::Interrupted;
+    else if (nodelay_ || halfdelay_) read_status_ = ReadStatus::NothingWaiting;
+    else read_status_ = ReadStatus::Failed;
+    return -1;
 }
-void CursesScreen::nodelay(bool on) { ::nodelay(stdscr, on); }
-int CursesScreen::halfdelay(int tenths) { return ::halfdelay(tenths) == ERR ? SCREEN_ERR : SCREEN_OK; }
+void CursesScreen::nodelay(bool on) {
+    ::nodelay(stdscr, on);
+    nodelay_ = on;
+}
+int CursesScreen::halfdelay(int tenths) {
+    if (::halfdelay(tenths) == ERR) return SCREEN_ERR;
+    halfdelay_ = true;
+    return SCREEN_OK;
+}
 void CursesScreen::keypad(bool on) { ::keypad(stdscr, on); }
-void CursesScreen::raw() { ::raw(); }
-void CursesScreen::noraw() { ::noraw(); }
-void CursesScreen::cbreak() { ::cbreak(); }
-void CursesScreen::nocbreak() { ::nocbreak(); }
+// Each of these ends half-delay mode, as in curses.
+void CursesScreen::raw() { ::raw(); halfdelay_ = false; }
+void CursesScreen::noraw() { ::noraw(); halfdelay_ = false; }
+void CursesScreen::cbreak() { ::cbreak(); halfdelay_ = false; }
+void CursesScreen::nocbreak() { ::nocbreak(); halfdelay_ = false; }
 void CursesScreen::nonl() { ::nonl(); }
 void CursesScreen::echo() { ::echo(); }
 void CursesScreen::noecho() { ::noecho(); }

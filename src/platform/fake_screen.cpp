@@ -1,5 +1,6 @@
 #include "platform/fake_screen.h"
 
+#include "platform/key_reader.h"
 #include "platform/utf8.h"
 #include "tables/cell_widths.h"
 
@@ -105,17 +106,45 @@ int FakeScreen::move(int y, int x) {
 }
 
 int FakeScreen::getch() {
+    const bool waits = !(nodelay_ || halfdelay_ > 0);
     while (!keys_.empty()) {
         int k = keys_.front();
         keys_.pop_front();
         if (k == -1) {
-            if (nodelay_ || halfdelay_ > 0) return -1;
+            if (!waits) {
+                read_status_ = ReadStatus::NothingWaiting;
+                return -1;
+            }
             continue;
         }
+        if (k == RESIZE_MARK) {
+            set_os_size(resizes_.front().first, resizes_.front().second);
+            resizes_.pop_front();
+            resize_pending = 1;
+            k = INTERRUPT_MARK;
+        }
+        if (k == INTERRUPT_MARK) {
+            read_status_ = ReadStatus::Interrupted;
+            return -1;
+        }
+        read_status_ = ReadStatus::Key;
         return k;
     }
-    if (nodelay_ || halfdelay_ > 0) return -1;
+    if (!waits) {
+        read_status_ = ReadStatus::NothingWaiting;
+        return -1;
+    }
+    if (input_ended_) {
+        ++failed_reads;
+        read_status_ = ReadStatus::Failed;
+        return -1;
+    }
     throw FakeScreenOutOfKeys();
+}
+
+void FakeScreen::push_resize(int rows, int cols) {
+    resizes_.emplace_back(rows, cols);
+    keys_.push_back(RESIZE_MARK);
 }
 
 void FakeScreen::push_keys(const std::string& bytes) {

@@ -39,6 +39,7 @@ public:
     int move(int y, int x) override;
     void refresh() override { ++refresh_count; }
     int getch() override;
+    ReadStatus read_status() const override { return read_status_; }
     void nodelay(bool on) override { nodelay_ = on; }
     int halfdelay(int tenths) override { halfdelay_ = tenths; return SCREEN_OK; }
     void keypad(bool on) override { keypad_ = on; }
@@ -65,6 +66,16 @@ public:
     void push_text(const Text& text);  // queued as UTF-8 bytes
     // A -1 in the queue is returned as "nothing waiting" once (no-delay reads),
     // and skipped by blocking reads.
+    // A read interrupted by a signal: getch gives -1 once, read_status Interrupted.
+    void push_interrupt() { keys_.push_back(INTERRUPT_MARK); }
+    // The terminal is resized to rows x cols: the SIGWINCH flag is set and the
+    // waiting read is interrupted, as on a real terminal.
+    void push_resize(int rows, int cols);
+    // Once the queued keys are used up, every read fails (the terminal is gone)
+    // instead of throwing FakeScreenOutOfKeys.
+    void end_input() { input_ended_ = true; }
+    // How many reads found the input ended.
+    int failed_reads = 0;
     size_t pending_keys() const { return keys_.size(); }
     // Size applied by the next update_size (simulates a resize of the terminal).
     void set_os_size(int rows, int cols) { os_rows_ = rows; os_cols_ = cols; }
@@ -93,7 +104,12 @@ private:
     int os_rows_, os_cols_;
     std::vector<std::vector<Cell>> grid_;
     std::map<std::pair<int, int>, Text> marks_;  // few cells have any
+    static constexpr int INTERRUPT_MARK = -1000;
+    static constexpr int RESIZE_MARK = -1001;
     std::deque<int> keys_;
+    std::deque<std::pair<int, int>> resizes_;
+    bool input_ended_ = false;
+    ReadStatus read_status_ = ReadStatus::Key;
     int cur_attr_ = ATTR_NORMAL;
     int cur_y_ = 0, cur_x_ = 0;
     int cursor_vis_ = 1;
