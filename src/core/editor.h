@@ -172,6 +172,16 @@ public:
     void _fill_new_side(UndoSnapshot& snap, int hi_new);
     void _trim_bulk(UndoSnapshot& snap);
     bool _keep_base_if_nested(UndoSnapshot& snap, bool take);
+
+    // What a command that runs out of memory is put back to.
+    struct CommandStart {
+        std::uint64_t serial = 0;
+        bool modified = false;
+        std::set<int> folds;
+    };
+    CommandStart _command_start() const;
+    // Takes back what the failed command changed; shows why.
+    void _recover_command(CommandStart start);
     void _split_line_at(int ly, int col);
     void _join_with_next(int ly);
     void _folds_follow(int hi_old, int hi_new);

@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <new>
 #include <stdexcept>
 #include <string>
 #include <termios.h>
@@ -104,7 +105,15 @@ void Editor::_pass() {
     _apply_pending_resize();
     _ensure_cursor_visible();
     draw();
-    if (auto key = _pass_head(_take_key())) _route_key(*key);
+    KeyCode key = _take_key();
+    // A command that runs out of memory fails alone: the document goes back
+    // to how it was, and the writer keeps working.
+    CommandStart start = _command_start();
+    try {
+        if (auto k = _pass_head(key)) _route_key(*k);
+    } catch (const std::bad_alloc&) {
+        _recover_command(std::move(start));
+    }
 }
 
 std::optional<KeyCode> Editor::_pass_head(KeyCode key) {

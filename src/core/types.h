@@ -102,6 +102,12 @@ struct UndoSnapshot {
     bool whole = false;
     // A keystroke inside one line: head and tail are set when it is pushed.
     bool in_line = false;
+    // While a line-range record is incomplete: the document's line count and
+    // all page-break marks at the push, so that an edit that fails halfway
+    // (out of memory) can be put back. Negative once the old side is dropped.
+    int lines_at_push = 0;
+    int fmts_at_push = 0;
+    std::vector<int> marks_at_push;
     // Identifies the record while it may still be refilled (nested edits).
     std::uint64_t serial = 0;
 

@@ -8,6 +8,7 @@
 #include "edit/helpers.h"
 
 #include <algorithm>
+#include <new>
 #include <string>
 
 namespace {
@@ -90,6 +91,9 @@ void Editor::_push_undo(int lo, int hi_old) {
     snap.old_marks = edit::marks_in(pagebreak_lines, lo, hi);
     snap.old_cx = cx;
     snap.old_cy = cy;
+    snap.lines_at_push = static_cast<int>(lines.size());
+    snap.fmts_at_push = static_cast<int>(fmt_lines.size());
+    snap.marks_at_push.assign(pagebreak_lines.begin(), pagebreak_lines.end());
     _push_snapshot(std::move(snap));
 }
 
@@ -143,7 +147,10 @@ void Editor::_reopen_top(UndoSnapshot& snap) {
         it->old_lines.clear();
         it->old_fmt.clear();
         it->old_marks.clear();
+        it->marks_at_push.clear();
         it->whole = false;
+        it->in_line = false;
+        it->lines_at_push = -1;
     }
 }
 
@@ -186,6 +193,7 @@ void Editor::_fill_new_side(UndoSnapshot& snap, int hi_new) {
     snap.new_cy = cy;
     snap.has_new = true;
     snap.whole = false;
+    std::vector<int>().swap(snap.marks_at_push);
     // Marks behind the range move when the line count changes.
     int old_hi = lo + static_cast<int>(snap.old_lines.size());
     snap.pbl_same = snap.old_marks == snap.new_marks &&
@@ -285,6 +293,57 @@ std::tuple<int, int, int> Editor::_apply_snap(const UndoSnapshot& snap, bool for
     cx = forward ? snap.new_cx : snap.old_cx;
     cy = forward ? snap.new_cy : snap.old_cy;
     return {lo, replaced, restored};
+}
+
+Editor::CommandStart Editor::_command_start() const { return {_undo_serial, modified, _folded_chapters}; }
+
+// Every change of the document lies in a record pushed since the command
+// began: completed ones are applied backward, the one left incomplete by the
+// failure gets its old side back, newest first.
+void Editor::_recover_command(CommandStart start) {
+    _bulk_base = BulkBase{};
+    try {
+        while (!_undo_stack.empty() && _undo_stack.back().serial > start.serial) {
+            UndoSnapshot& s = _undo_stack.back();
+            const int old_count = static_cast<int>(s.old_lines.size());
+            if (s.has_new) {
+                _apply_snap(s, false);
+            } else if (s.whole) {
+                lines = std::move(s.old_lines);
+                fmt_lines = std::move(s.old_fmt);
+                pagebreak_lines = std::set<int>(s.old_marks.begin(), s.old_marks.end());
+            } else if (s.in_line) {
+                Text& line = lines[s.lo];
+                line.replace(s.head, line.size() - s.head - s.tail, s.old_lines.front());
+                fmt_lines[s.lo] = s.old_fmt.front();
+            } else if (s.lines_at_push >= 0) {
+                // The range has grown or shrunk by what the line count did.
+                int now_lines = old_count + static_cast<int>(lines.size()) - s.lines_at_push;
+                int now_fmts = old_count + static_cast<int>(fmt_lines.size()) - s.fmts_at_push;
+                splice(lines, s.lo, now_lines, s.old_lines);
+                splice(fmt_lines, s.lo, now_fmts, s.old_fmt);
+                pagebreak_lines = std::set<int>(s.marks_at_push.begin(), s.marks_at_push.end());
+            }
+            cx = s.old_cx;
+            cy = s.old_cy;
+            _undo_stack.pop_back();
+        }
+    } catch (const std::bad_alloc&) {
+        // Nothing more can be put back; the document stays usable below.
+    }
+    if (fmt_lines.size() != lines.size()) fmt_lines.resize(lines.size());
+    if (lines.empty()) {
+        lines.emplace_back();
+        fmt_lines.emplace_back();
+    }
+    cy = std::clamp(cy, 0, static_cast<int>(lines.size()) - 1);
+    cx = std::clamp(cx, 0, static_cast<int>(lines[cy].size()));
+    modified = start.modified;
+    _folded_chapters = std::move(start.folds);
+    _words_valid = false;
+    _invalidate_map();
+    _sync_cur_fmt();
+    _show_message(MSG_OUT_OF_MEMORY);
 }
 
 void Editor::do_undo() {
