@@ -280,7 +280,7 @@ std::tuple<int, int, int> Editor::_apply_snap(const UndoSnapshot& snap, bool for
         fmt_lines[lo] = side_fmt.front();
     } else {
         std::vector<Text> put(side_lines);
-        if (!put.empty()) {
+        if (snap.head > 0 || snap.tail > 0) {  // both sides hold lines then
             put.front().insert(0, lines[lo], 0, snap.head);
             const Text& last = lines[lo + replaced - 1];
             put.back().append(last, last.size() - snap.tail, snap.tail);
