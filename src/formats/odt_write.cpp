@@ -307,7 +307,8 @@ std::string build_odt_package(const std::vector<Text>& lines, const std::optiona
         append_paragraph(*body, lines[i], spans, pb, spaces);
     }
     // What is saved must open again: the reader's limits apply here too.
-    if (xml_node_count(*root) > XML_MAX_NODES) throw OdtError("document too large for ODT: " + xml_too_many_nodes(XML_MAX_NODES));
+    if (xml_node_count(*root) > XML_MAX_NODES)
+        throw OdtError("document too large for ODT: " + xml_too_many_nodes(XML_MAX_NODES));
     std::string content = XML_DECLARATION + "\n" + xml_serialize(*root);
     root.reset();
     if (spaces.total > odt_space_budget(content.size()))

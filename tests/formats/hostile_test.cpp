@@ -183,7 +183,8 @@ std::string package_with_members(size_t count, bool with_meta) {
     ZipWriter w;
     w.add_stored("mimetype", "application/vnd.oasis.opendocument.text");
     w.add_deflated("content.xml", content_xml("<text:p>x</text:p>"));
-    size_t fixed = with_meta ? 3 : 2;
+    w.add_deflated("META-INF/manifest.xml", MANIFEST_TEMPLATE);
+    size_t fixed = with_meta ? 4 : 3;
     if (with_meta) w.add_deflated("meta.xml", "<office:document-meta/>");
     for (size_t i = fixed; i < count; ++i) w.add_stored("extra/" + std::to_string(i), "");
     return w.finish();
