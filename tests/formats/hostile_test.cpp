@@ -73,6 +73,15 @@ TEST(HostilePackage, OpensOrIsRefusedWithinTheMemoryBudget) {
     }
 }
 
+TEST(HostilePackage, ContentAndStylesBothFullStayWithinTheMemoryBudget) {
+    if (!limited_child::available()) GTEST_SKIP() << "no address-space limit under the address sanitizer";
+    // Both members full of elements: both trees are held at once while styles.xml is read.
+    std::string bomb = "<text:p>" + repeat("<a/>", XML_MAX_NODES - 100) + "</text:p>";
+    std::string styles = odt_test::styles_xml(repeat("<a/>", XML_MAX_NODES));
+    std::string result = open_in_child(odt(content_xml(bomb), &styles));
+    EXPECT_EQ(result, "ok 1");
+}
+
 TEST(HostilePackage, DeclaredSizeIsNeverAllocatedUpFront) {
     if (!limited_child::available()) GTEST_SKIP() << "no address-space limit under the address sanitizer";
     // The record claims 60 MiB; only a few bytes are there. Reading may not
