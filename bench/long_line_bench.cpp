@@ -72,6 +72,12 @@ int main(int argc, char** argv) {
     std::printf("undo history: %zu records, heap growth %.3f MB (%.1f bytes a keystroke)\n", ed._undo_stack.size(),
                 (static_cast<double>(with_history) - static_cast<double>(base)) / 1e6,
                 (static_cast<double>(with_history) - static_cast<double>(base)) / keys);
+    size_t held = 0;
+    for (const UndoSnapshot& r : ed._undo_stack) {
+        for (const Text& t : r.old_lines) held += t.capacity();
+        for (const Text& t : r.new_lines) held += t.capacity();
+    }
+    std::printf("text the undo records hold: %zu characters in all\n", held);
     std::printf("peak resident memory: %.1f MB (budget 1024 MB)\n", peak_mb());
 
     auto t0 = Clock::now();
