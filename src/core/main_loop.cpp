@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <new>
 #include <string>
 #include <termios.h>
 #include <unistd.h>
@@ -110,7 +111,15 @@ void Editor::_pass() {
         _terminfo_pending = false;
         _patch_esc_map_from_terminfo();
     }
-    if (auto key = _pass_head(_take_key())) _route_key(*key);
+    KeyCode key = _take_key();
+    // A command that runs out of memory fails alone: the document goes back
+    // to how it was, and the writer keeps working.
+    CommandStart start = _command_start();
+    try {
+        if (auto k = _pass_head(key)) _route_key(*k);
+    } catch (const std::bad_alloc&) {
+        _recover_command(std::move(start));
+    }
 }
 
 std::optional<KeyCode> Editor::_pass_head(KeyCode key) {
