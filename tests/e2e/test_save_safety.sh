@@ -84,7 +84,34 @@ case_as_an_ordinary_user() {
     chmod 755 "$E2E_WORK/locked"
 }
 
-for c in case_fifo_stays_a_fifo case_as_an_ordinary_user; do
+# A settings file that could not be read whole is left as it is, and the user
+# hears of it once, after the screen was cleared on the way out.
+case_unread_settings_file_is_reported_once() {
+    e2e_init "$1"
+    e2e_fake_tool clear 'echo "[clear]" >&2'
+    local conf=$E2E_HOME/.config/inkwren/inkwren.conf
+    mkdir -p "$(dirname "$conf")"
+    printf 'cursor_type: block\ncursor_blink: yes\ntypewriter: no\nhide_dotfiles: yes\nnote: \xff\n' >"$conf"
+    cp "$conf" "$E2E_TMP/conf.before"
+    e2e_start
+    e2e_wait_for "Ln 1/1"
+    e2e_key Escape
+    e2e_type "t"
+    e2e_wait_for "Typewriter"
+    e2e_key Escape
+    e2e_type "t"
+    e2e_wait_for "Typewriter"
+    e2e_key Escape
+    e2e_type "q"
+    e2e_wait_exit 0
+    cmp "$conf" "$E2E_TMP/conf.before" >&2 || e2e_fail "the settings file was rewritten"
+    local expected
+    expected=$(printf '%s\n' "[clear]" "inkwren: settings not saved: $conf could not be read completely \
+(invalid UTF-8 at byte 77), so the settings changed in this run were not stored")
+    [ "$(e2e_stderr)" = "$expected" ] || e2e_fail "stderr is not as expected"
+}
+
+for c in case_fifo_stays_a_fifo case_as_an_ordinary_user case_unread_settings_file_is_reported_once; do
     ("$c" "$1") || { echo "in $c" >&2; exit 1; }
 done
 e2e_pass
