@@ -157,15 +157,21 @@ void remove_abandoned_temporaries(const std::string& dir, const std::string& pre
     ::closedir(d);
 }
 
-// Creates and locks a new temporary; a cleaner that removed it before the
-// lock was taken leaves it without links, and another one is made.
+// Creates and locks a new temporary. A cleaner that got to it first holds
+// its lock or has already removed it; then another one is made. Where the
+// file system has no locks the temporary goes unlocked (and no cleaner can
+// take it for abandoned).
 int make_locked_temporary(const std::string& prefix_path, std::string& tmp) {
     for (int attempt = 0; attempt < 100; ++attempt) {
         tmp = prefix_path + "XXXXXX";
         int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
         if (fd < 0) return -1;
-        struct stat st{};
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &st) == 0 && st.st_nlink > 0) return fd;
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            if (errno != EWOULDBLOCK) return fd;
+        } else {
+            struct stat st{};
+            if (::fstat(fd, &st) != 0 || st.st_nlink > 0) return fd;
+        }
         ::close(fd);
     }
     errno = EAGAIN;
