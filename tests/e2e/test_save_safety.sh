@@ -42,21 +42,15 @@ as_nobody_init() {
     chown nobody:nogroup "$E2E_HOME" "$E2E_WORK"
 }
 
-case_as_an_ordinary_user() {
-    if ! as_nobody_init "$1"; then
-        echo "note: cannot run the editor as nobody here; ordinary-user case skipped" >&2
-        return 0
-    fi
+skip_note() {
+    echo "note: cannot run the editor as nobody here; $1 skipped" >&2
+}
+
+case_read_only_file_stays_as_it_was() {
+    as_nobody_init "$1" || { skip_note "read-only file case"; return 0; }
     printf 'keep me' >"$E2E_WORK/ro.txt"
     chown nobody:nogroup "$E2E_WORK/ro.txt"
     chmod 444 "$E2E_WORK/ro.txt"
-    mkdir "$E2E_WORK/locked"
-    printf 'old' >"$E2E_WORK/locked/doc.txt"
-    chown nobody:nogroup "$E2E_WORK/locked" "$E2E_WORK/locked/doc.txt"
-    chmod 555 "$E2E_WORK/locked"
-    local inode
-    inode=$(stat -c %i "$E2E_WORK/locked/doc.txt")
-
     e2e_start ro.txt
     e2e_wait_for "keep me"
     e2e_type "X"
@@ -68,8 +62,16 @@ case_as_an_ordinary_user() {
     e2e_wait_for "Unsaved changes. Save before exit? [y/n/c]"
     e2e_type "n"
     e2e_wait_exit 0
+}
 
-    e2e_restart
+case_file_in_read_only_folder_is_saved_in_place() {
+    as_nobody_init "$1" || { skip_note "read-only folder case"; return 0; }
+    mkdir "$E2E_WORK/locked"
+    printf 'old' >"$E2E_WORK/locked/doc.txt"
+    chown nobody:nogroup "$E2E_WORK/locked" "$E2E_WORK/locked/doc.txt"
+    chmod 555 "$E2E_WORK/locked"
+    local inode
+    inode=$(stat -c %i "$E2E_WORK/locked/doc.txt")
     e2e_start locked/doc.txt
     e2e_wait_for "old"
     e2e_type "new "
@@ -111,7 +113,8 @@ case_unread_settings_file_is_reported_once() {
     [ "$(e2e_stderr)" = "$expected" ] || e2e_fail "stderr is not as expected"
 }
 
-for c in case_fifo_stays_a_fifo case_as_an_ordinary_user case_unread_settings_file_is_reported_once; do
+for c in case_fifo_stays_a_fifo case_read_only_file_stays_as_it_was case_file_in_read_only_folder_is_saved_in_place \
+    case_unread_settings_file_is_reported_once; do
     ("$c" "$1") || { echo "in $c" >&2; exit 1; }
 done
 e2e_pass
