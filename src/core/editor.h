@@ -59,6 +59,8 @@ public:
     // Returns the key for the routing, or none when the head consumed it.
     std::optional<KeyCode> _pass_head(KeyCode key);
     void _apply_pending_resize();
+    // After a resize inside a key loop: the editor's frame at the new size.
+    void _redraw_after_resize();
     void _route_key(KeyCode key);
     void _route_utf8_byte(KeyCode key);
     // Run a command by name; false when the route does not know the name.
@@ -334,8 +336,9 @@ public:
     int _overlay_top = 0;
     std::string _fb_utf8_buf;
 
-    // The only state a signal handler writes.
-    static volatile std::sig_atomic_t _sigwinch_pending;
+    // The only state a signal handler writes: the flag of the shared key read
+    // (platform/key_reader.h), which every key loop sees.
+    static volatile std::sig_atomic_t& _sigwinch_pending;
 
     // Class-level state: one copy per process, shared by every editor.
     // The rows of the character reference; never changes.

@@ -4,6 +4,7 @@
 #include "files/paths.h"
 #include "formats/odt.h"
 #include "platform/fs.h"
+#include "render/cells.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -66,6 +67,41 @@ TEST_F(FilesTest, BrowserScreenAtEightyColumns) {
     EXPECT_EQ(screen.row_trimmed(4), "");
     EXPECT_EQ(screen.row_trimmed(23), " ↑↓ move   Enter/→ open   ←/Bksp parent   ESC cancel");
     EXPECT_EQ(screen.cursor_visibility(), 0);
+}
+
+// File names go through the same cell rules as the text: no control
+// character, line feed or direction override reaches the terminal, wide
+// characters take their two cells, and the size and date columns stay put.
+TEST_F(FilesTest, BrowserDrawsAnyFileNameInItsCells) {
+    std::string long_name;
+    for (int i = 0; i < 30; ++i) long_name += "語";
+    const std::vector<std::pair<std::string, Text>> names = {
+        {"日本.txt", U"日本.txt"},
+        {"a\nb.txt", U"a\u240ab.txt"},
+        {"evil\u202etxt.md", U"eviltxt.md"},
+        {"tab\there.md", U"tab here.md"},
+        {"esc\x1b[31m.txt", U"esc\u241b[31m.txt"},
+        {"Cafe\u0301.txt", U"Cafe\u0301.txt"},
+        {long_name + ".txt", Text(24, U'語') + U" …"},
+    };
+    std::set<Text> want;
+    for (const auto& [name, shown] : names) {
+        set_mtime(docs.write(name, "x"), 2026, 3, 4, 5, 6);
+        Text label = shown + Text(static_cast<size_t>(std::max(0, 50 - text_cells(shown))), U' ');
+        want.insert(U"   " + label + U"       1B  2026-03-04 05:06");  // 80 cells
+    }
+
+    make(docs.file("new.txt"));
+    screen.push_key(ESC);
+    EXPECT_EQ(browse(U"Open", false), std::nullopt);
+
+    std::set<Text> rows;
+    for (int y = 2; y < 2 + static_cast<int>(names.size()); ++y) {
+        const Text row = screen.row_text(y);
+        for (char32_t c : row) EXPECT_TRUE(c >= 0x20 && !(c >= 0x202a && c <= 0x202e)) << y;
+        rows.insert(row);
+    }
+    EXPECT_EQ(rows, want);
 }
 
 TEST_F(FilesTest, TypeAheadJumpsAndBackspaceGoesUp) {
