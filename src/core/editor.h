@@ -272,7 +272,8 @@ public:
     // The system clipboard through its programs: whether one took the text;
     // the text one delivered, or none.
     static bool _clipboard_copy(const Text& text);
-    static std::optional<Text> _clipboard_paste();
+    // too_large: set when the clipboard holds more than one paste takes in.
+    static std::optional<Text> _clipboard_paste(bool* too_large = nullptr);
     // end clipboard
 
     // ---- Zoom (src/zoom) ----
