@@ -282,6 +282,8 @@ public:
     void font_reset();
     void _persist_font();
     void _restore_startup_font();
+    // The start-up font and the terminal's own cursor shape, on every way out.
+    void _give_back_terminal_looks();
     // end zoom
 
     // ---- Help, about, tutorial, character picker (src/help) ----

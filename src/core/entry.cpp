@@ -115,6 +115,10 @@ void run_editor(Screen* stdscr, const std::optional<std::string>& path) {
     try {
         editor.run();
     } catch (const ExitRequest&) {
+    } catch (const TerminationRequest&) {
+        // Ended by a signal: the terminal is left as the exit command leaves it.
+        editor._give_back_terminal_looks();
+        throw;
     }
 }
 
