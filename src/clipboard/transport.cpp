@@ -50,6 +50,8 @@ bool succeeded(const ProcessResult& r) { return r.started && !r.timed_out && r.e
 bool Editor::_clipboard_copy(const Text& text) {
     ProcessOptions options;
     options.stdin_data = utf8_encode(text);
+    // Anything it prints would land on the editor's screen.
+    options.discard_stdout = true;
     options.discard_stderr = true;
     options.timeout_seconds = CLIPBOARD_TIMEOUT_SECONDS;
     for (const auto& program : programs()) {
@@ -65,6 +67,7 @@ bool Editor::_clipboard_copy(const Text& text) {
 std::optional<Text> Editor::_clipboard_paste(bool* too_large) {
     if (too_large) *too_large = false;
     ProcessOptions options;
+    options.stdin_data = std::string();  // an input at its end at once, never the terminal's keys
     options.capture_stdout = true;
     options.capture_stderr = true;
     options.timeout_seconds = CLIPBOARD_TIMEOUT_SECONDS;
