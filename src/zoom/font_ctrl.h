@@ -11,6 +11,7 @@ public:
     std::string debug_info() const;
     // Sends nothing yet; false: no request was made.
     bool set_size(int) { return false; }
+    std::string kind() const { return "none"; }
 };
 
 class ConsoleFontCtrl {
