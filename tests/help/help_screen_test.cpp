@@ -143,3 +143,15 @@ TEST_F(HelpScreenTest, ClosingKeyLeadsOn) {
         EXPECT_EQ(msg(), "");
     }
 }
+
+// Every screen of the chain opens at its top, also after the one before it
+// was scrolled to its end.
+TEST_F(HelpScreenTest, TutorialAfterScrolledAboutStartsAtTop) {
+    Editor& e = make();
+    for (int k : {KEY_END, (int)'?', KEY_END, (int)'t', (int)'q'}) screen.push_key(k);
+    e.do_help();
+    EXPECT_EQ(screen.row_trimmed(0), " Inkwren Tutorial (↑↓ PgUp PgDn to scroll)");
+    EXPECT_EQ(screen.row_trimmed(2), "  " + utf8_encode(Text(60, U'\u2550')));
+    EXPECT_EQ(screen.row_trimmed(3), "  INKWREN TUTORIAL");
+    EXPECT_EQ(e._overlay_top, 0);
+}
