@@ -51,6 +51,7 @@ public:
     [[noreturn]] void run();
     // Once, when run starts: terminal attributes, signal handlers, key modes, cursor shape.
     void _prepare_terminal();
+    bool _terminfo_pending = false;  // the terminfo additions are made after the first frame
     // One pass of the main loop: resize, scroll, draw, take a key, handle it.
     void _pass();
     KeyCode _take_key();

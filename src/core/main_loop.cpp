@@ -59,7 +59,8 @@ void Editor::_prepare_terminal() {
     _sigwinch_pending = 0;
     _old_sigwinch = install_handler(SIGWINCH, on_resize_signal);
 
-    _patch_esc_map_from_terminfo();
+    // The terminfo query runs a program; the first frame does not wait for it.
+    _terminfo_pending = true;
 
     stdscr->keypad(false);
     stdscr->raw();
@@ -104,6 +105,11 @@ void Editor::_pass() {
     _apply_pending_resize();
     _ensure_cursor_visible();
     draw();
+    if (_terminfo_pending) {
+        // Before the first key is read: its bytes may need the sequences found.
+        _terminfo_pending = false;
+        _patch_esc_map_from_terminfo();
+    }
     if (auto key = _pass_head(_take_key())) _route_key(*key);
 }
 
