@@ -140,6 +140,8 @@ public:
     FormatFlags _fmt_at(int ly, int cx) const;
     void _sync_cur_fmt();
     void _fmt_insert_char(int ly, int cx, FormatFlags fmt);
+    // The same for n characters inserted at once.
+    void _fmt_insert_chars(int ly, int cx, int n, FormatFlags fmt);
     void _fmt_delete_char(int ly, int cx);
     std::pair<SpanList, SpanList> _fmt_split_line(int ly, int cx) const;
     void _fmt_join_lines(int ly, int offset);
@@ -238,13 +240,23 @@ public:
     std::optional<std::string> _choose_existing_document(const Text& title, const Text& cancelled);
     // The last overwrite question was answered yes.
     bool _overwrite_confirmed = false;
+    // Content of the opened file that the model could not keep (LOST_* kinds of
+    // formats/odt.h). The first save over an existing file asks before it goes;
+    // a new file this document was saved to holds nothing more to lose.
+    unsigned _lost_content = 0;
+    std::optional<std::string> _lost_content_written;
+    bool _confirm_lost_content(const std::string& target);
+    void _saved_despite_lost_content(const std::string& target, bool existed);
     // end files
 
     // ---- Clipboard (src/clipboard) ----
-    // Placeholders until the clipboard is built (src/clipboard/placeholder.cpp).
     void do_copy();
     void do_cut();
     void do_paste();
+    // The system clipboard through its programs: whether one took the text;
+    // the text one delivered, or none.
+    static bool _clipboard_copy(const Text& text);
+    static std::optional<Text> _clipboard_paste();
     // end clipboard
 
     // ---- Zoom (src/zoom) ----

@@ -121,6 +121,7 @@ void Editor::_load_start_document() {
         lines = std::move(doc.lines);
         fmt_lines = std::move(doc.fmt_lines);
         pagebreak_lines = std::move(doc.pagebreak_lines);
+        _lost_content = doc.lost_content;
         message = T("Opened: ") + name;
     } catch (const std::exception& e) {
         lines = {Text()};

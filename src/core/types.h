@@ -33,6 +33,9 @@ struct DocumentContent {
     std::vector<Text> lines{Text()};
     std::vector<SpanList> fmt_lines{SpanList()};
     std::set<int> pagebreak_lines;
+    // Kinds of content of the file that the model flattened or left out
+    // (LOST_* bits of formats/odt.h); 0 for everything this program wrote.
+    unsigned lost_content = 0;
 };
 
 // One wrapped row of a single line: where it starts and how many characters it holds.

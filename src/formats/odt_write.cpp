@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include <ctime>
+#include <map>
 #include <exception>
 #include <mutex>
 
@@ -133,6 +134,75 @@ void append_paragraph(XmlElement& body, const Text& line, const SpanList* spans,
     }
 }
 
+const std::string NS_MANIFEST = "urn:oasis:names:tc:opendocument:xmlns:manifest:1.0";
+
+// A rewritten package keeps the document's properties (title, subject,
+// keywords, description, authors, language, user-defined ones); the generator
+// and the dates are ours now, and statistics about the old text are dropped.
+// A meta.xml that cannot be read is made anew.
+std::string kept_meta_xml(const ZipReader& source) {
+    const std::string office_meta = xml_tag(NS_OFFICE, "meta");
+    std::unique_ptr<XmlElement> fresh = xml_parse(make_meta_xml());
+    XmlElement* ours = fresh->find(office_meta);
+    std::unique_ptr<XmlElement> root;
+    try {
+        if (source.contains("meta.xml")) root = xml_parse(source.read("meta.xml"));
+    } catch (const std::exception&) {
+        root.reset();
+    }
+    XmlElement* meta = root && root->tag == fresh->tag ? root->find(office_meta) : nullptr;
+    if (!meta || !ours) return make_meta_xml();
+    const std::set<std::string> replaced = {xml_tag(NS_META, "generator"), xml_tag(NS_META, "creation-date"),
+                                            xml_tag(NS_DC, "date"), xml_tag(NS_META, "document-statistic")};
+    std::vector<std::unique_ptr<XmlElement>> kept;
+    for (auto& child : meta->children)
+        if (!replaced.count(child->tag)) kept.push_back(std::move(child));
+    meta->children.clear();
+    for (auto& child : ours->children) meta->children.push_back(std::move(child));
+    for (auto& child : kept) meta->children.push_back(std::move(child));
+    return XML_DECLARATION + "\n" + xml_serialize(*root);
+}
+
+// LibreOffice refuses a package whose manifest root entry names another type
+// than the "mimetype" member, or that holds a member the manifest does not
+// list: the manifest must agree with the mimetype we write and list the
+// content.xml and meta.xml we add. Returns the manifest to write, or none when
+// the source's can be copied as it is.
+std::optional<std::string> agreeing_manifest(const ZipReader& source) {
+    const ZipEntry* entry = source.find("META-INF/manifest.xml");
+    if (!entry) return std::string(MANIFEST_TEMPLATE);
+    std::unique_ptr<XmlElement> root;
+    try {
+        root = xml_parse(source.read(*entry));
+    } catch (const std::exception&) {
+        return std::nullopt;  // not ours to repair; copied unchanged
+    }
+    const std::string file_entry = xml_tag(NS_MANIFEST, "file-entry");
+    const std::string full_path = xml_tag(NS_MANIFEST, "full-path");
+    const std::string media_type = xml_tag(NS_MANIFEST, "media-type");
+    std::map<std::string, XmlElement*> listed;
+    for (XmlElement* e : root->find_all(file_entry)) listed.try_emplace(e->get(full_path), e);
+    bool changed = false;
+    XmlElement* top = listed["/"];
+    if (!top) {
+        top = &root->insert(0, file_entry);
+        top->set(full_path, "/");
+    }
+    if (top->get(media_type) != ODT_MIMETYPE) {
+        top->set(media_type, ODT_MIMETYPE);
+        changed = true;
+    }
+    for (const char* member : {"content.xml", "meta.xml"}) {
+        if (listed[member]) continue;
+        XmlElement& e = root->append(file_entry);
+        e.set(full_path, member);
+        e.set(media_type, "text/xml");
+        changed = true;
+    }
+    if (!changed) return std::nullopt;
+    return XML_DECLARATION + "\n" + xml_serialize(*root);
+}
+
 }  // namespace
 
 void register_odf_namespaces() {
@@ -229,16 +299,29 @@ std::string build_odt_package(const std::vector<Text>& lines, const std::optiona
 
     ZipWriter zip;
     zip.add_stored("mimetype", ODT_MIMETYPE);
+    std::string meta;
     if (has_source) {
         if (!source) std::rethrow_exception(source_error);
-        for (const ZipEntry& e : source->entries())
-            if (e.name != "mimetype" && e.name != "content.xml" && e.name != "meta.xml") zip.add_copy(*source, e);
+        std::optional<std::string> manifest = agreeing_manifest(*source);
+        bool manifest_added = false;
+        for (const ZipEntry& e : source->entries()) {
+            if (e.name == "mimetype" || e.name == "content.xml" || e.name == "meta.xml") continue;
+            if (e.name == "META-INF/manifest.xml" && manifest) {
+                zip.add_deflated(e.name, *manifest);
+                manifest_added = true;
+            } else {
+                zip.add_copy(*source, e);
+            }
+        }
+        if (manifest && !manifest_added) zip.add_deflated("META-INF/manifest.xml", *manifest);
+        meta = kept_meta_xml(*source);
     } else {
         zip.add_deflated("styles.xml", STYLES_TEMPLATE);
         zip.add_deflated("META-INF/manifest.xml", MANIFEST_TEMPLATE);
+        meta = make_meta_xml();
     }
     zip.add_deflated("content.xml", content);
-    zip.add_deflated("meta.xml", make_meta_xml());
+    zip.add_deflated("meta.xml", meta);
     return zip.finish();
 }
 

@@ -273,7 +273,10 @@ void XmlElement::remove(const XmlElement* child) {
 
 std::unique_ptr<XmlElement> xml_parse(std::string_view data) {
     Builder b;
-    std::unique_ptr<XML_ParserStruct, void (*)(XML_Parser)> parser(XML_ParserCreateNS("UTF-8", NS_SEP),
+    // No encoding is imposed: the document's declaration (or byte-order mark)
+    // decides, among those expat knows (UTF-8, UTF-16, ISO-8859-1, US-ASCII).
+    // The tree is UTF-8 whatever the source was.
+    std::unique_ptr<XML_ParserStruct, void (*)(XML_Parser)> parser(XML_ParserCreateNS(nullptr, NS_SEP),
                                                                    XML_ParserFree);
     if (!parser) throw XmlError("cannot create the XML parser");
     b.parser = parser.get();

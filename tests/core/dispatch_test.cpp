@@ -59,9 +59,9 @@ TEST_F(EditorTest, DispatchEveryCommandModeName) {
              EXPECT_EQ(e._sel_anchor, (Pos{1, 2}));
              EXPECT_EQ(t.msg(), utf8_encode(MSG_ANCHOR_SET));
          }},
-        {"copy", "", message_is(NOT_YET)},
-        {"cut", "", message_is(NOT_YET)},
-        {"paste", "", message_is(NOT_YET)},
+        {"copy", "", message_is("Nothing selected.")},
+        {"cut", "", message_is("Nothing selected.")},
+        {"paste", "", message_is("Clipboard is empty.")},
         {"doc_begin", "", [](EditorTest&, Editor& e) {
              EXPECT_EQ(e.cy, 0);
              EXPECT_EQ(e.cx, 0);
@@ -83,6 +83,11 @@ TEST_F(EditorTest, DispatchEveryCommandModeName) {
         {"exit", "", [](EditorTest&, Editor&) {}},
     };
     EXPECT_EQ(std::size(cases), 29u);
+    // No clipboard program of this machine answers the paste.
+    struct NoPrograms {
+        explicit NoPrograms(const std::string& empty_dir) { sys_overrides().env["PATH"] = empty_dir; }
+        ~NoPrograms() { sys_overrides().env.erase("PATH"); }
+    } no_programs(home.path());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Editor& e = make();
