@@ -260,10 +260,10 @@ public:
     // end clipboard
 
     // ---- Zoom (src/zoom) ----
-    // Placeholders until zoom is built (src/zoom/placeholder.cpp).
     void font_increase();
     void font_decrease();
     void font_reset();
+    void _persist_font();
     void _restore_startup_font();
     // end zoom
 

@@ -13,14 +13,6 @@
 
 namespace {
 
-// The console font's label, none when no usable console font is known.
-// TODO(zoom): ConsoleFontCtrl::available and current_label.
-std::optional<std::string> console_font_label(const ConsoleFontCtrl*) { return std::nullopt; }
-
-// The terminal kind the font controller detected.
-// TODO(zoom): TerminalFontCtrl::kind; without detection no font control applies.
-std::string terminal_kind(const TerminalFontCtrl*) { return std::string(TERM_KIND_NONE); }
-
 // Exactly w characters: cut, or padded with spaces.
 Text fit(Text t, size_t w) {
     t.resize(w, U' ');
@@ -44,7 +36,7 @@ Text terminal_label(const Editor& e) {
         std::string s(name);
         return T("console " + s.substr(s.rfind('/') + 1));
     }
-    return T(terminal_kind(e.font_ctrl.get()));
+    return e.font_ctrl ? T(e.font_ctrl->kind()) : T(TERM_KIND_NONE);
 }
 
 }  // namespace
@@ -68,8 +60,8 @@ void Editor::_draw_titlebar() {
     Text name = U"[No Name]";
     if (filepath && !filepath->empty()) name = utf8_decode_replace(filepath->substr(filepath->rfind('/') + 1));
     std::string zoom = "zoom " + std::to_string(font_size) + "pt";
-    if (_on_console && console_font_ctrl)
-        if (auto label = console_font_label(console_font_ctrl.get())) zoom = "zoom " + *label;
+    if (_on_console && console_font_ctrl && console_font_ctrl->available())
+        zoom = "zoom " + console_font_ctrl->current_label();
 
     Text title = U" Inkwren " + T(APP_VERSION) + U" \u2502 " + name + (modified ? U" *" : U"  ") + U"\u2502 " +
                  utf8_decode_replace(zoom);

@@ -72,9 +72,10 @@ TEST_F(EditorTest, DispatchEveryCommandModeName) {
              EXPECT_EQ(e.cx, 5);
              EXPECT_EQ(e._cur_fmt, FMT_BOLD);  // the last character is bold
          }},
-        {"zoom_in", "", message_is(NOT_YET)},
-        {"zoom_out", "", message_is(NOT_YET)},
-        {"zoom_reset", "", message_is(NOT_YET)},
+        // This terminal cannot zoom: a notice, closed by one key, and the size moved.
+        {"zoom_in", "x", [](EditorTest&, Editor& e) { EXPECT_EQ(e.font_size, 16); }},
+        {"zoom_out", "x", [](EditorTest&, Editor& e) { EXPECT_EQ(e.font_size, 12); }},
+        {"zoom_reset", "x", [](EditorTest&, Editor& e) { EXPECT_EQ(e.font_size, 14); }},
         {"toggle_bars", "", [](EditorTest&, Editor& e) { EXPECT_EQ(e._bar_state, 1); }},
         {"fold_chapter", "", [](EditorTest&, Editor& e) { EXPECT_EQ(e._folded_chapters, std::set<int>{0}); }},
         {"fold_all_chapters", "", [](EditorTest&, Editor& e) {
