@@ -155,3 +155,35 @@ TEST_F(HelpScreenTest, TutorialAfterScrolledAboutStartsAtTop) {
     EXPECT_EQ(screen.row_trimmed(3), "  INKWREN TUTORIAL");
     EXPECT_EQ(e._overlay_top, 0);
 }
+
+// "U" leads from help to the picker, whose title tells the terminal's way of
+// entering a character; kitty has a picker of its own, so there it does nothing.
+TEST_F(HelpScreenTest, PickerKeyByTerminalKind) {
+    const char* vars[] = {"KITTY_WINDOW_ID", "KITTY_PID",          "FOOT_VERSION", "FOOT_SERVER_SOCKET", "VTE_VERSION",
+                          "WEZTERM_UNIX_SOCKET", "WEZTERM_PANE", "TERM_PROGRAM", "TERM"};
+    struct Case {
+        const char* var;
+        const char* value;
+        std::string kind;
+        std::string title;  // after "U" (and Enter for the picker)
+    } cases[] = {
+        {"KITTY_WINDOW_ID", "1", "kitty", " Inkwren help"},
+        {"FOOT_VERSION", "1.16", "foot", " Unicode character table  —  foot: press Ctrl+Shift+U"},
+        {"TERM", "xterm-256color", "xterm", " Unicode character table  —  GTK: press Ctrl+Shift+U"},
+        {"TERM", "dumb", "none", " Unicode character table  —  press Ctrl+Shift+U"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        Editor& e = make();
+        for (const char* v : vars) sys_overrides().env[v] = std::nullopt;
+        sys_overrides().env[c.var] = c.value;
+        e.font_ctrl = std::make_unique<TerminalFontCtrl>();
+        for (const char* v : vars) sys_overrides().env.erase(v);
+        ASSERT_EQ(terminal_kind(e), c.kind);
+        screen.push_key('U');
+        if (c.kind != "kitty") screen.push_key(13);
+        e.do_help();
+        EXPECT_EQ(screen.row(0).rfind(c.title, 0), 0u) << screen.row(0);
+        EXPECT_EQ(screen.pending_keys(), 0u);
+    }
+}
