@@ -59,6 +59,8 @@ public:
     // Returns the key for the routing, or none when the head consumed it.
     std::optional<KeyCode> _pass_head(KeyCode key);
     void _apply_pending_resize();
+    // After a resize inside a key loop: the editor's frame at the new size.
+    void _redraw_after_resize();
     void _route_key(KeyCode key);
     void _route_utf8_byte(KeyCode key);
     // Run a command by name; false when the route does not know the name.
@@ -151,6 +153,7 @@ public:
 
     // Undo brackets: push before an edit changes anything, finalize after.
     void _push_undo(int lo, int hi_old);
+    void _push_undo_chars(int ly, int col, int count);
     void _finalize_undo(int hi_new);
     void _push_undo_bulk();
     void _finalize_undo_bulk();
@@ -173,17 +176,30 @@ public:
     void _reopen_top(UndoSnapshot& snap);
     void _fill_new_side(UndoSnapshot& snap, int hi_new);
     void _trim_bulk(UndoSnapshot& snap);
+    bool _keep_base_if_nested(UndoSnapshot& snap, bool take);
+
+    // What a command that runs out of memory is put back to.
+    struct CommandStart {
+        std::uint64_t serial = 0;
+        bool modified = false;
+        std::set<int> folds;
+    };
+    CommandStart _command_start() const;
+    // Takes back what the failed command changed; shows why.
+    void _recover_command(CommandStart start);
     void _split_line_at(int ly, int col);
     void _join_with_next(int ly);
     void _folds_follow(int hi_old, int hi_new);
 
-    // The whole old side of the latest bulk record, kept only while an outer
-    // edit may still refill that record (see _finalize_undo_bulk).
+    // The full old side of the latest record, kept only while an outer edit
+    // may still refill that record (see _reopen_top).
     struct BulkBase {
         std::uint64_t serial = 0;
+        int lo = 0;
+        bool whole = false;
         std::vector<Text> lines;
         std::vector<SpanList> fmt;
-        std::set<int> pbl;
+        std::vector<int> marks;
     };
     BulkBase _bulk_base;
     std::uint64_t _undo_serial = 0;
@@ -335,8 +351,9 @@ public:
     int _overlay_top = 0;
     std::string _fb_utf8_buf;
 
-    // The only state a signal handler writes.
-    static volatile std::sig_atomic_t _sigwinch_pending;
+    // The only state a signal handler writes: the flag of the shared key read
+    // (platform/key_reader.h), which every key loop sees.
+    static volatile std::sig_atomic_t& _sigwinch_pending;
 
     // Class-level state: one copy per process, shared by every editor.
     // The rows of the character reference; never changes.

@@ -127,7 +127,7 @@ void Editor::_load_start_document() {
         lines = {Text()};
         fmt_lines = {SpanList()};
         pagebreak_lines.clear();
-        message = T("Error opening file: ") + utf8_decode_replace(e.what());
+        message = T("Error opening file: ") + error_text(e);
         _unread_start_file = path;
     }
 }

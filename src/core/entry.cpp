@@ -4,6 +4,7 @@
 #include "core/editor.h"
 #include "core/key_debug.h"
 #include "input/warnings.h"
+#include "platform/key_reader.h"
 #include "platform/sys.h"
 #include "zoom/font_ctrl.h"
 
@@ -151,6 +152,9 @@ int start_program(int argc, char** argv, const ScreenFactory& make_screen) {
         std::signal(t.signal, SIG_DFL);
         std::raise(t.signal);
         return 128 + t.signal;
+    } catch (const TerminalLost&) {
+        print_error(TERMINAL_LOST_TEXT);
+        return 1;
     } catch (const std::exception& e) {
         print_error(e.what());
         return 1;

@@ -1,18 +1,15 @@
 #include "core/key_debug.h"
 
+#include "platform/key_reader.h"
 #include "platform/utf8.h"
 
 #include <cstdio>
-#include <stdexcept>
 
 namespace {
 
 constexpr int KEY_CTRL_C = 3;
 constexpr int KEY_CTRL_D = 4;
 constexpr int KEY_ESC = 27;
-// A terminal that has gone away makes every blocking read fail; give up
-// rather than spin.
-constexpr int MAX_FAILED_READS = 100;
 
 const char* const TITLE = "Key debug mode — press keys to see their byte sequences.";
 const char* const HINT = "Press Ctrl+C or Ctrl+D to quit.";
@@ -30,11 +27,12 @@ std::string join(const std::vector<std::string>& items, const std::string& sep) 
 // Only byte values have a byte form; a resize or a failed read has none.
 bool is_byte(int code) { return code >= 0 && code <= 255; }
 
+// Lines already written stay as they are after a resize; the next line uses
+// the new size.
 int read_code(Screen* s) {
-    for (int failures = 0;;) {
-        int code = s->getch();
+    for (;;) {
+        int code = read_key(*s, [s] { s->refresh(); });
         if (is_byte(code)) return code;
-        if (code == -1 && ++failures >= MAX_FAILED_READS) throw std::runtime_error("cannot read from the terminal");
     }
 }
 

@@ -3,20 +3,19 @@
 #include "core/editor.h"
 #include "core/settings_value.h"
 #include "input/settings.h"
+#include "platform/key_reader.h"
 #include "platform/sys.h"
 #include "tables/constants.h"
 #include "tables/keycodes.h"
 
 #include <cerrno>
 #include <csignal>
-#include <stdexcept>
+#include <new>
 #include <string>
 #include <termios.h>
 #include <unistd.h>
 
 namespace {
-
-constexpr int MAX_FAILED_READS = 100;
 
 extern "C" void on_suspend_signal(int) {}
 
@@ -92,13 +91,15 @@ KeyCode Editor::_take_key() {
         _pending_main_ch = -1;
         return key;
     }
-    for (int failures = 0;;) {
-        KeyCode key = stdscr->getch();
-        // A resize interrupts the read: the pass then draws the new size at once.
-        if (key != -1 || _sigwinch_pending) return key;
-        // A blocking read that keeps failing has lost its terminal.
-        if (++failures >= MAX_FAILED_READS) throw std::runtime_error("cannot read from the terminal");
-    }
+    // A resize interrupts the read and is drawn at once; the state of the
+    // pass (command mode above all) stays as it was.
+    return read_key(*stdscr, [this] { _redraw_after_resize(); });
+}
+
+void Editor::_redraw_after_resize() {
+    _invalidate_map();
+    _ensure_cursor_visible();
+    draw();
 }
 
 void Editor::_pass() {
@@ -110,7 +111,15 @@ void Editor::_pass() {
         _terminfo_pending = false;
         _patch_esc_map_from_terminfo();
     }
-    if (auto key = _pass_head(_take_key())) _route_key(*key);
+    KeyCode key = _take_key();
+    // A command that runs out of memory fails alone: the document goes back
+    // to how it was, and the writer keeps working.
+    CommandStart start = _command_start();
+    try {
+        if (auto k = _pass_head(key)) _route_key(*k);
+    } catch (const std::bad_alloc&) {
+        _recover_command(std::move(start));
+    }
 }
 
 std::optional<KeyCode> Editor::_pass_head(KeyCode key) {

@@ -15,8 +15,6 @@ namespace {
 
 Text base_name(const std::string& path) { return utf8_decode_replace(last_component(path)); }
 
-Text error_text(const std::exception& e) { return utf8_decode_replace(e.what()); }
-
 // Whether the file at path can be read as a zip package at all.
 bool readable_package(const std::string& path) {
     try {

@@ -6,6 +6,7 @@
 #include "core/types.h"
 #include "formats/xml.h"
 
+#include <algorithm>
 #include <optional>
 #include <set>
 #include <stdexcept>
@@ -47,6 +48,13 @@ struct TextRun {
 // Largest repeat count of one space element, and the most spaces such
 // elements may add to one document (a per-read budget).
 constexpr long long TEXT_C_MAX = 100000;
+constexpr long long TEXT_S_MAX_TOTAL = 16000000;
+// The budget for one document: a few times the size of its content.xml, so
+// that a small package cannot unfold into gigabytes of spaces. The writer
+// checks its output against the same budget.
+inline long long odt_space_budget(size_t content_size) {
+    return std::min<long long>(4 * (long long)content_size + 1000000, TEXT_S_MAX_TOTAL);
+}
 
 // Style resolution over one parsed XML document (content.xml or styles.xml).
 // A style's parent may also be defined in parents_root (content.xml's

@@ -93,8 +93,7 @@ DocumentContent read_odt_bytes(std::string data) {
     const OdtNames& n = odt_names();
     XmlElement* text = content->find_path({n.office_body, n.office_text});
     if (!text) return DocumentContent();
-    // Repeated spaces may add at most a few times the document's own size.
-    BodyReader reader{styles, breaks, 4 * (long long)content_size + 1000000, {}};
+    BodyReader reader{styles, breaks, odt_space_budget(content_size), {}};
     reader.doc.lines.clear();
     reader.doc.fmt_lines.clear();
     reader.read_children(*text);

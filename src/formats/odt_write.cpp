@@ -81,7 +81,13 @@ std::vector<bool> protected_spaces(const Text& line) {
     return out;
 }
 
-void append_text(XmlElement& container, const Text& line, size_t from, size_t to, const std::vector<bool>& guard) {
+// Spaces written through text:s, counted against the reader's budget.
+struct SpaceCount {
+    long long total = 0;
+};
+
+void append_text(XmlElement& container, const Text& line, size_t from, size_t to, const std::vector<bool>& guard,
+                 SpaceCount& spaces) {
     const OdtNames& n = odt_names();
     auto sink = [&]() -> std::string& {
         return container.children.empty() ? container.text : container.children.back()->tail;
@@ -105,19 +111,24 @@ void append_text(XmlElement& container, const Text& line, size_t from, size_t to
         }
         size_t k = j;
         while (k < to && guard[k]) ++k;
-        XmlElement& s = container.append(n.text_s);
-        if (k - j > 1) s.set(n.text_c, std::to_string(k - j));
+        spaces.total += (long long)(k - j);
+        // A reader refuses larger counts: long runs take several elements.
+        for (size_t run; j < k; j += run) {
+            run = std::min<size_t>(k - j, size_t(TEXT_C_MAX));
+            XmlElement& s = container.append(n.text_s);
+            if (run > 1) s.set(n.text_c, std::to_string(run));
+        }
         i = k;
     }
 }
 
-void append_paragraph(XmlElement& body, const Text& line, const SpanList* spans, bool page_break) {
+void append_paragraph(XmlElement& body, const Text& line, const SpanList* spans, bool page_break, SpaceCount& spaces) {
     const OdtNames& n = odt_names();
     XmlElement& p = body.append(n.text_p);
     p.set(n.text_style_name, page_break ? "P_PageBreak" : "Standard");
     std::vector<bool> guard = protected_spaces(line);
     if (!spans || spans->empty()) {
-        append_text(p, line, 0, line.size(), guard);
+        append_text(p, line, 0, line.size(), guard, spaces);
         return;
     }
     size_t col = 0;
@@ -126,9 +137,9 @@ void append_paragraph(XmlElement& body, const Text& line, const SpanList* spans,
         if (style) {
             XmlElement& span = p.append(n.text_span);
             span.set(n.text_style_name, *style);
-            append_text(span, line, col, col + seg.size(), guard);
+            append_text(span, line, col, col + seg.size(), guard, spaces);
         } else {
-            append_text(p, line, col, col + seg.size(), guard);
+            append_text(p, line, col, col + seg.size(), guard, spaces);
         }
         col += seg.size();
     }
@@ -289,19 +300,26 @@ std::string build_odt_package(const std::vector<Text>& lines, const std::optiona
     bool page_breaks = pagebreak_lines && !pagebreak_lines->empty();
     if (formatting || page_breaks) declare_styles(*root, formatting, page_breaks);
 
+    SpaceCount spaces;
     for (size_t i = 0; i < lines.size(); ++i) {
         const SpanList* spans = fmt_lines && i < fmt_lines->size() ? &(*fmt_lines)[i] : nullptr;
         bool pb = pagebreak_lines && pagebreak_lines->count(int(i));
-        append_paragraph(*body, lines[i], spans, pb);
+        append_paragraph(*body, lines[i], spans, pb, spaces);
     }
+    // What is saved must open again: the reader's limits apply here too.
+    if (xml_node_count(*root) > XML_MAX_NODES)
+        throw OdtError("document too large for ODT: " + xml_too_many_nodes(XML_MAX_NODES));
     std::string content = XML_DECLARATION + "\n" + xml_serialize(*root);
     root.reset();
+    if (spaces.total > odt_space_budget(content.size()))
+        throw OdtError("document too large for ODT: too many repeated spaces");
 
     ZipWriter zip;
     zip.add_stored("mimetype", ODT_MIMETYPE);
     std::string meta;
     if (has_source) {
         if (!source) std::rethrow_exception(source_error);
+        source->check_disjoint();
         std::optional<std::string> manifest = agreeing_manifest(*source);
         bool manifest_added = false;
         for (const ZipEntry& e : source->entries()) {

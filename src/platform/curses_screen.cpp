@@ -3,12 +3,14 @@
 
 #include "platform/sys.h"
 #include "platform/utf8.h"
+#include "tables/cell_widths.h"
 
 #define NCURSES_NOMACROS 1
 #include <curses.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cwchar>
 #include <stdexcept>
@@ -60,12 +62,64 @@ void CursesScreen::erase() { ::werase(stdscr); }
 void CursesScreen::clear() { ::wclear(stdscr); }
 
 int CursesScreen::addstr(int y, int x, const Text& text, int attr) {
-    // wchar_t is 32 bits on Linux: one code point per wchar_t.
-    std::wstring w(text.begin(), text.end());
-    attr_t a = to_curses(attr);
-    if (a != A_NORMAL) ::wattron(stdscr, a);
-    int rc = ::mvwaddnwstr(stdscr, y, x, w.c_str(), static_cast<int>(w.size()));
-    if (a != A_NORMAL) ::wattroff(stdscr, a);
+    const int rows = getmaxy(stdscr), cols = getmaxx(stdscr);
+    if (y < 0 || y >= rows || x < 0 || x >= cols) return SCREEN_ERR;
+    const attr_t a = to_curses(attr) & ~A_COLOR;
+    const short pair = static_cast<short>(pair_of(attr));
+    int rc = OK;
+    size_t i = 0;
+    const size_t n = text.size();
+    while (i < n && rc == OK) {
+        // Plain ASCII that fits on the row goes in one call.
+        size_t e = i;
+        while (e < n && e - i < static_cast<size_t>(cols - x) && text[e] >= 0x20 && text[e] < 0x7F) ++e;
+        if (e < n && e > i && terminal_width(text[e]) == 0) --e;  // that letter carries a mark
+        if (e > i) {
+            std::wstring run(text.begin() + static_cast<std::ptrdiff_t>(i), text.begin() + static_cast<std::ptrdiff_t>(e));
+            if (a != A_NORMAL || pair != 0) ::wattron(stdscr, a | static_cast<attr_t>(COLOR_PAIR(pair)));
+            rc = ::mvwaddnwstr(stdscr, y, x, run.c_str(), static_cast<int>(run.size()));
+            if (a != A_NORMAL || pair != 0) ::wattroff(stdscr, a | static_cast<attr_t>(COLOR_PAIR(pair)));
+            x += static_cast<int>(e - i);
+            i = e;
+            continue;
+        }
+        // A character and the combining marks after it go into one cchar_t:
+        // written one by one, curses would hang a mark on whatever cell lies
+        // left of the cursor, which for a wide character is its second half.
+        wchar_t wch[CCHARW_MAX + 1] = {};
+        int count = 0;
+        const char32_t base = text[i++];
+        int w = terminal_width(base);
+        if (w == 0) {  // nothing to join: a space of its own
+            wch[count++] = L' ';
+            wch[count++] = static_cast<wchar_t>(base);
+            w = 1;
+        } else {
+            wch[count++] = static_cast<wchar_t>(base);
+        }
+        while (i < n && terminal_width(text[i]) == 0) {
+            if (count < CCHARW_MAX) wch[count++] = static_cast<wchar_t>(text[i]);
+            ++i;
+        }
+        // Where the terminal library counts another width (a locale without
+        // UTF-8), a substitute of our width keeps every later column in place.
+        const bool substituted = w < 0 || ::wcwidth(wch[0]) != w;
+        if (substituted) {
+            wch[0] = ::wcwidth(L'\uFFFD') == 1 ? L'\uFFFD' : L'?';
+            wch[1] = 0;
+            if (w < 0) w = 1;
+        }
+        if (x + w > cols) {
+            if (x < cols) ::mvwaddch(stdscr, y, x, ' ');
+            if (++y >= rows) return SCREEN_ERR;
+            x = 0;
+        }
+        cchar_t cc;
+        ::setcchar(&cc, wch, a, pair, nullptr);
+        rc = ::mvwadd_wch(stdscr, y, x, &cc);
+        if (substituted && w == 2) ::waddch(stdscr, ' ');
+        x += w;
+    }
     return rc == ERR ? SCREEN_ERR : SCREEN_OK;
 }
 
@@ -77,17 +131,37 @@ int CursesScreen::getch() {
     // A termination signal interrupts the read (its handler has no SA_RESTART);
     // unwinding from here lets the screen wrapper give the terminal back.
     throw_if_terminated();
+    errno = 0;
     int k = ::wgetch(stdscr);
+    int err = errno;
     throw_if_terminated();
-    return k == ERR ? -1 : k;
+    if (k != ERR) {
+        read_status_ = ReadStatus::Key;
+        return k;
+    }
+    // Our handlers have no SA_RESTART, so every handled signal ends a waiting
+    // read with EINTR; only a failure that no signal explains may count
+    // towards a lost terminal.
+    if (err == EINTR) read_status_ = ReadStatus::Interrupted;
+    else if (nodelay_ || halfdelay_) read_status_ = ReadStatus::NothingWaiting;
+    else read_status_ = ReadStatus::Failed;
+    return -1;
 }
-void CursesScreen::nodelay(bool on) { ::nodelay(stdscr, on); }
-int CursesScreen::halfdelay(int tenths) { return ::halfdelay(tenths) == ERR ? SCREEN_ERR : SCREEN_OK; }
+void CursesScreen::nodelay(bool on) {
+    ::nodelay(stdscr, on);
+    nodelay_ = on;
+}
+int CursesScreen::halfdelay(int tenths) {
+    if (::halfdelay(tenths) == ERR) return SCREEN_ERR;
+    halfdelay_ = true;
+    return SCREEN_OK;
+}
 void CursesScreen::keypad(bool on) { ::keypad(stdscr, on); }
-void CursesScreen::raw() { ::raw(); }
-void CursesScreen::noraw() { ::noraw(); }
-void CursesScreen::cbreak() { ::cbreak(); }
-void CursesScreen::nocbreak() { ::nocbreak(); }
+// Each of these ends half-delay mode, as in curses.
+void CursesScreen::raw() { ::raw(); halfdelay_ = false; }
+void CursesScreen::noraw() { ::noraw(); halfdelay_ = false; }
+void CursesScreen::cbreak() { ::cbreak(); halfdelay_ = false; }
+void CursesScreen::nocbreak() { ::nocbreak(); halfdelay_ = false; }
 void CursesScreen::nonl() { ::nonl(); }
 void CursesScreen::echo() { ::echo(); }
 void CursesScreen::noecho() { ::noecho(); }

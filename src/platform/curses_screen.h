@@ -24,6 +24,7 @@ public:
     int move(int y, int x) override;
     void refresh() override;
     int getch() override;
+    ReadStatus read_status() const override { return read_status_; }
     void nodelay(bool on) override;
     int halfdelay(int tenths) override;
     void keypad(bool on) override;
@@ -48,4 +49,7 @@ public:
 private:
     bool active_ = false;
     void* screen_ = nullptr;  // the curses SCREEN, kept opaque here
+    ReadStatus read_status_ = ReadStatus::Key;
+    bool nodelay_ = false;
+    bool halfdelay_ = false;
 };

@@ -32,6 +32,14 @@ constexpr int COLOR_MAGENTA_ = 5;
 constexpr int COLOR_CYAN_ = 6;
 constexpr int COLOR_WHITE_ = 7;
 
+// Why the last getch gave -1 (or that it gave a key).
+enum class ReadStatus {
+    Key,
+    NothingWaiting,  // no-delay or half-delay mode, and no key came
+    Interrupted,     // a signal interrupted the wait: not a failure
+    Failed,          // end of input or a read error: the terminal may be gone
+};
+
 class Screen {
 public:
     virtual ~Screen() = default;
@@ -55,6 +63,7 @@ public:
     // Reads one key: a byte 0..255 (keypad off) or a curses key code; -1 when
     // nothing is waiting in no-delay or half-delay mode.
     virtual int getch() = 0;
+    virtual ReadStatus read_status() const = 0;
     virtual void nodelay(bool on) = 0;
     virtual int halfdelay(int tenths) = 0;
     virtual void keypad(bool on) = 0;

@@ -1,5 +1,6 @@
 #include "core/key_debug.h"
 #include "platform/fake_screen.h"
+#include "platform/key_reader.h"
 #include "platform/utf8.h"
 
 #include <gtest/gtest.h>
@@ -95,6 +96,18 @@ TEST(KeyDebug, LongLineIsCutToTheWidthLessOne) {
 
 TEST(KeyDebug, AFailingTerminalEndsTheScreenWithAnError) {
     FakeScreen s;
-    s.nodelay(true);  // every read now reports nothing, as a dead terminal does
-    EXPECT_THROW(key_debug_loop(&s), std::runtime_error);
+    s.end_input();
+    EXPECT_THROW(key_debug_loop(&s), TerminalLost);
+}
+
+TEST(KeyDebug, SignalsAndResizesWriteNoLine) {
+    FakeScreen s;
+    s.push_interrupt();
+    s.push_resize(12, 40);
+    s.push_keys("a");
+    s.push_key(3);
+    key_debug_loop(&s);
+    EXPECT_EQ(s.cols(), 40);
+    EXPECT_EQ(s.row_trimmed(3), "hex=[61]  dec=[97]  str=[a]");
+    EXPECT_EQ(s.row_trimmed(4), "");
 }
