@@ -6,6 +6,7 @@
 #include "core/ascii.h"
 #include "core/editor.h"
 #include "core/whitespace.h"
+#include "platform/key_reader.h"
 #include "platform/utf8.h"
 #include "render/cells.h"
 #include "tables/keycodes.h"
@@ -14,13 +15,6 @@
 #include <set>
 
 namespace {
-
-// Cut to w cells and padded to exactly w.
-Text fit(const Text& t, int w) {
-    Text out = display_cells(t.substr(0, static_cast<size_t>(std::max(w, 0))));
-    out.resize(static_cast<size_t>(std::max(w, 0)), U' ');
-    return out;
-}
 
 Text footer_arrows(bool up, bool down) {
     if (up && down) return U"  \u2191\u2193 PgUp PgDn";
@@ -67,7 +61,6 @@ void Editor::do_unicode_picker() {
     Text filter;
     int top = 0;
     for (;;) {
-        _apply_pending_resize();
         const int h = rows(), w = cols();
         const std::vector<const UnicodeTableRow*> shown = picker_matches(UNICODE_TABLE, filter);
         const int n = static_cast<int>(shown.size());
@@ -78,29 +71,30 @@ void Editor::do_unicode_picker() {
         // Writes that fall outside a small screen fail on their own; drawing goes on.
         stdscr->erase();
         stdscr->attron(color_pair(PAIR_BAR));
-        stdscr->addstr(0, 0, fit(U" Unicode character table  \u2014  " + hint, w));
+        stdscr->addstr(0, 0, fit_cells(U" Unicode character table  \u2014  " + hint, w));
         stdscr->attroff(color_pair(PAIR_BAR));
         stdscr->attron(color_pair(PAIR_PROMPT));
-        stdscr->addstr(1, 0, fit(U" Filter: " + filter + U"_", w));
+        stdscr->addstr(1, 0, fit_cells(U" Filter: " + filter + U"_", w));
         stdscr->attroff(color_pair(PAIR_PROMPT));
         if (n == 0) {
             stdscr->addstr(2, 2, U"(no matches)");
         } else {
             for (int i = 0; i < vis && top + i < n; ++i) {
-                Text entry = entry_row(*shown[top + i]);
-                stdscr->addstr(i + 2, 0, display_cells(entry.substr(0, static_cast<size_t>(std::max(w, 0)))));
+                const Text entry = entry_row(*shown[top + i]);
+                stdscr->addstr(i + 2, 0, display_cells(entry.substr(0, cut_to_cells(entry, w))));
             }
         }
         Text footer = U" Type to filter  ESC/Enter close" + footer_arrows(top > 0, top + vis < n) + U"   " +
                       footer_count(filter, n);
         stdscr->attron(color_pair(PAIR_PROMPT));
-        stdscr->addstr(h - 1, 0, fit(footer, w));
+        stdscr->addstr(h - 1, 0, fit_cells(footer, w));
         stdscr->attroff(color_pair(PAIR_PROMPT));
         stdscr->curs_set(1);
         stdscr->move(1, std::min(9 + static_cast<int>(filter.size()), w - 1));
         stdscr->refresh();
 
-        KeyCode key = stdscr->getch();
+        // A resize comes back as KEY_RESIZE with the new size already taken.
+        KeyCode key = read_key(*stdscr);
         if (key == 27) key = _read_escape_seq();
         if (key == 27 || key == 10 || key == 13) {
             stdscr->curs_set(1);

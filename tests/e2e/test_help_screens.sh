@@ -74,7 +74,20 @@ case_picker_from_command_mode() {
     quit_unmodified
 }
 
-for c in case_help_about_tutorial case_picker_from_command_mode; do
+# A termination signal while the picker waits for a key ends the program with
+# the terminal given back.
+case_signal_in_picker() {
+    start_on_doc "$1"
+    e2e_key Escape
+    e2e_type "K"
+    e2e_wait_for "287 characters"
+    e2e_signal TERM
+    e2e_wait_exit 143
+    e2e_assert_tty_restored
+    [ "$(e2e_file draft.txt)" = "$DOC_TEXT" ] || e2e_fail "document changed: $(e2e_file draft.txt)"
+}
+
+for c in case_help_about_tutorial case_picker_from_command_mode case_signal_in_picker; do
     ("$c" "$1") || { echo "in $c" >&2; exit 1; }
 done
 e2e_pass

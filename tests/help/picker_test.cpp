@@ -193,7 +193,7 @@ TEST_F(PickerTest, ResizeRedrawsAtTheNewSize) {
     Editor& e = make();
     screen.set_os_size(12, 50);
     Editor::_sigwinch_pending = 1;
-    run(24, 80, {-1, 13});
+    run(24, 80, {13});
     EXPECT_EQ(screen.rows(), 12);
     EXPECT_EQ(footer(), FOOTER + "  ↓ PgDn   287 cha");  // cut at 50
     EXPECT_EQ(screen.row_trimmed(9), "  Ç  00C7  C cedilla");
