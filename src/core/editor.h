@@ -58,8 +58,9 @@ public:
     // Returns the key for the routing, or none when the head consumed it.
     std::optional<KeyCode> _pass_head(KeyCode key);
     void _apply_pending_resize();
-    // After a resize inside a key loop: the editor's frame at the new size.
-    void _redraw_after_resize();
+    // The editor's frame at the current size: under a dialog, and after a
+    // resize inside a key loop.
+    void _draw_editor_frame();
     void _route_key(KeyCode key);
     void _route_utf8_byte(KeyCode key);
     // Run a command by name; false when the route does not know the name.

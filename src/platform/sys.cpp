@@ -103,7 +103,7 @@ void install_termination_handlers() {
     sa.sa_handler = on_termination_signal;
     sigemptyset(&sa.sa_mask);
     sa.sa_flags = 0;  // no SA_RESTART: a blocking key read must return
-    for (int sig : {SIGINT, SIGTERM, SIGHUP}) ::sigaction(sig, &sa, nullptr);
+    for (int sig : TERMINATION_SIGNALS) ::sigaction(sig, &sa, nullptr);
 }
 
 void throw_if_terminated() {

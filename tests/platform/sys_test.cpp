@@ -74,7 +74,16 @@ TEST_F(SysTest, TerminationSignalBecomesARequestOnce) {
         EXPECT_EQ(r.signal, SIGTERM);
     }
     EXPECT_NO_THROW(throw_if_terminated());
-    signal(SIGTERM, SIG_DFL);
-    signal(SIGINT, SIG_DFL);
-    signal(SIGHUP, SIG_DFL);
+    // The signals that would end the process without a word all give the
+    // terminal back first.
+    for (int sig : {SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGHUP, SIGINT}) {
+        ::raise(sig);
+        try {
+            throw_if_terminated();
+            ADD_FAILURE() << "no request for " << sig;
+        } catch (const TerminationRequest& r) {
+            EXPECT_EQ(r.signal, sig);
+        }
+    }
+    for (int sig : TERMINATION_SIGNALS) signal(sig, SIG_DFL);
 }
