@@ -4,6 +4,7 @@
 // usage: edit_bench NOVEL.txt   (from make-novel.py)
 #include "core/editor.h"
 #include "platform/fake_screen.h"
+#include "platform/sys.h"
 #include "platform/utf8.h"
 
 #include <algorithm>
@@ -89,6 +90,64 @@ std::string read_file(const char* path) {
     return s.str();
 }
 
+double ms_since(Clock::time_point t0) { return std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); }
+
+// Median and largest of a set of times.
+std::pair<double, double> median_max(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return {v[v.size() / 2], v.back()};
+}
+
+// A page (about 3,000 characters, with its spans and page breaks) copied from
+// the novel and pasted back at random places, each paste then undone: the
+// edit alone, and with the frame drawn after it.
+void paste_and_undo(Editor& ed, const std::string& novel) {
+    // No clipboard program answers: the internal clipboard serves.
+    sys_overrides().env["PATH"] = "/nonexistent";
+    sys_overrides().env["WAYLAND_DISPLAY"] = std::nullopt;
+    sys_overrides().env["DISPLAY"] = std::nullopt;
+    load(ed, novel);
+    int ey = static_cast<int>(ed.lines.size()) / 3;
+    ed._sel_anchor = Pos{ey, 0};
+    size_t chars = 0;
+    while (ey + 1 < static_cast<int>(ed.lines.size()) && chars + ed.lines[ey].size() < 3000) {
+        chars += ed.lines[ey++].size() + 1;
+    }
+    ed.cy = ey;
+    ed.cx = static_cast<int>(std::min<size_t>(ed.lines[ey].size(), 3000 - chars));
+    ed.do_copy();
+    size_t page = 0;
+    for (const auto& piece : Editor::_internal_clipboard) page += piece.size() + 1;
+    auto frame = [&] {
+        ed._ensure_cursor_visible();
+        ed.draw();
+    };
+    frame();
+    std::mt19937 rng(3);
+    std::vector<double> paste, paste_frame, undo, undo_frame;
+    for (int i = 0; i < 30; ++i) {
+        ed.cy = static_cast<int>(rng() % ed.lines.size());
+        ed.cx = static_cast<int>(ed.lines[ed.cy].size()) / 2;
+        auto t0 = Clock::now();
+        ed.do_paste();
+        paste.push_back(ms_since(t0));
+        frame();
+        paste_frame.push_back(ms_since(t0));
+        t0 = Clock::now();
+        ed.do_undo();
+        undo.push_back(ms_since(t0));
+        frame();
+        undo_frame.push_back(ms_since(t0));
+    }
+    std::printf("paste of a page (%zu characters, %zu lines), 30 times   median      max\n", page - 1,
+                Editor::_internal_clipboard.size());
+    for (auto [name, v] : {std::pair{"  paste", &paste}, {"  paste and its frame", &paste_frame},
+                           {"  undo", &undo}, {"  undo and its frame", &undo_frame}}) {
+        auto [med, max] = median_max(*v);
+        std::printf("%-46s %7.2f ms %7.2f ms\n", name, med, max);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -147,5 +206,7 @@ int main(int argc, char** argv) {
     std::printf("200 bulk edits: %.1f ms each; undo memory %.2f MB (heap growth %.2f MB)\n", ms / 200,
                 (static_cast<double>(with_history) - without_history) / 1e6,
                 (static_cast<double>(with_history) - base) / 1e6);
+
+    paste_and_undo(ed, novel);
     return 0;
 }

@@ -51,6 +51,7 @@ public:
     [[noreturn]] void run();
     // Once, when run starts: terminal attributes, signal handlers, key modes, cursor shape.
     void _prepare_terminal();
+    bool _terminfo_pending = false;  // the terminfo additions are made after the first frame
     // One pass of the main loop: resize, scroll, draw, take a key, handle it.
     void _pass();
     KeyCode _take_key();
@@ -142,6 +143,8 @@ public:
     FormatFlags _fmt_at(int ly, int cx) const;
     void _sync_cur_fmt();
     void _fmt_insert_char(int ly, int cx, FormatFlags fmt);
+    // The same for n characters inserted at once.
+    void _fmt_insert_chars(int ly, int cx, int n, FormatFlags fmt);
     void _fmt_delete_char(int ly, int cx);
     std::pair<SpanList, SpanList> _fmt_split_line(int ly, int cx) const;
     void _fmt_join_lines(int ly, int offset);
@@ -151,6 +154,7 @@ public:
 
     // Undo brackets: push before an edit changes anything, finalize after.
     void _push_undo(int lo, int hi_old);
+    void _push_undo_chars(int ly, int col, int count);
     void _finalize_undo(int hi_new);
     void _push_undo_bulk();
     void _finalize_undo_bulk();
@@ -173,17 +177,30 @@ public:
     void _reopen_top(UndoSnapshot& snap);
     void _fill_new_side(UndoSnapshot& snap, int hi_new);
     void _trim_bulk(UndoSnapshot& snap);
+    bool _keep_base_if_nested(UndoSnapshot& snap, bool take);
+
+    // What a command that runs out of memory is put back to.
+    struct CommandStart {
+        std::uint64_t serial = 0;
+        bool modified = false;
+        std::set<int> folds;
+    };
+    CommandStart _command_start() const;
+    // Takes back what the failed command changed; shows why.
+    void _recover_command(CommandStart start);
     void _split_line_at(int ly, int col);
     void _join_with_next(int ly);
     void _folds_follow(int hi_old, int hi_new);
 
-    // The whole old side of the latest bulk record, kept only while an outer
-    // edit may still refill that record (see _finalize_undo_bulk).
+    // The full old side of the latest record, kept only while an outer edit
+    // may still refill that record (see _reopen_top).
     struct BulkBase {
         std::uint64_t serial = 0;
+        int lo = 0;
+        bool whole = false;
         std::vector<Text> lines;
         std::vector<SpanList> fmt;
-        std::set<int> pbl;
+        std::vector<int> marks;
     };
     BulkBase _bulk_base;
     std::uint64_t _undo_serial = 0;
@@ -240,20 +257,30 @@ public:
     std::optional<std::string> _choose_existing_document(const Text& title, const Text& cancelled);
     // The last overwrite question was answered yes.
     bool _overwrite_confirmed = false;
+    // Content of the opened file that the model could not keep (LOST_* kinds of
+    // formats/odt.h). The first save over an existing file asks before it goes;
+    // a new file this document was saved to holds nothing more to lose.
+    unsigned _lost_content = 0;
+    std::optional<std::string> _lost_content_written;
+    bool _confirm_lost_content(const std::string& target);
+    void _saved_despite_lost_content(const std::string& target, bool existed);
     // end files
 
     // ---- Clipboard (src/clipboard) ----
-    // Placeholders until the clipboard is built (src/clipboard/placeholder.cpp).
     void do_copy();
     void do_cut();
     void do_paste();
+    // The system clipboard through its programs: whether one took the text;
+    // the text one delivered, or none.
+    static bool _clipboard_copy(const Text& text);
+    static std::optional<Text> _clipboard_paste();
     // end clipboard
 
     // ---- Zoom (src/zoom) ----
-    // Placeholders until zoom is built (src/zoom/placeholder.cpp).
     void font_increase();
     void font_decrease();
     void font_reset();
+    void _persist_font();
     void _restore_startup_font();
     // end zoom
 

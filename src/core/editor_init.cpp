@@ -121,12 +121,13 @@ void Editor::_load_start_document() {
         lines = std::move(doc.lines);
         fmt_lines = std::move(doc.fmt_lines);
         pagebreak_lines = std::move(doc.pagebreak_lines);
+        _lost_content = doc.lost_content;
         message = T("Opened: ") + name;
     } catch (const std::exception& e) {
         lines = {Text()};
         fmt_lines = {SpanList()};
         pagebreak_lines.clear();
-        message = T("Error opening file: ") + utf8_decode_replace(e.what());
+        message = T("Error opening file: ") + error_text(e);
         _unread_start_file = path;
     }
 }

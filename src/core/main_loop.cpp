@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <new>
 #include <string>
 #include <termios.h>
 #include <unistd.h>
@@ -57,7 +58,8 @@ void Editor::_prepare_terminal() {
     _sigwinch_pending = 0;
     _old_sigwinch = install_handler(SIGWINCH, on_resize_signal);
 
-    _patch_esc_map_from_terminfo();
+    // The terminfo query runs a program; the first frame does not wait for it.
+    _terminfo_pending = true;
 
     stdscr->keypad(false);
     stdscr->raw();
@@ -104,7 +106,20 @@ void Editor::_pass() {
     _apply_pending_resize();
     _ensure_cursor_visible();
     draw();
-    if (auto key = _pass_head(_take_key())) _route_key(*key);
+    if (_terminfo_pending) {
+        // Before the first key is read: its bytes may need the sequences found.
+        _terminfo_pending = false;
+        _patch_esc_map_from_terminfo();
+    }
+    KeyCode key = _take_key();
+    // A command that runs out of memory fails alone: the document goes back
+    // to how it was, and the writer keeps working.
+    CommandStart start = _command_start();
+    try {
+        if (auto k = _pass_head(key)) _route_key(*k);
+    } catch (const std::bad_alloc&) {
+        _recover_command(std::move(start));
+    }
 }
 
 std::optional<KeyCode> Editor::_pass_head(KeyCode key) {

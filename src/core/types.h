@@ -33,6 +33,9 @@ struct DocumentContent {
     std::vector<Text> lines{Text()};
     std::vector<SpanList> fmt_lines{SpanList()};
     std::set<int> pagebreak_lines;
+    // Kinds of content of the file that the model flattened or left out
+    // (LOST_* bits of formats/odt.h); 0 for everything this program wrote.
+    unsigned lost_content = 0;
 };
 
 // One wrapped row of a single line: where it starts and how many characters it holds.
@@ -75,8 +78,16 @@ using KeyMap = std::vector<std::pair<ActionName, KeyCode>>;
 // keystroke's record proportional to its line and a bulk edit's record
 // proportional to what it changed. The new side stays empty (has_new false)
 // until the edit completes.
+//
+// Once complete, the text both sides share at the ends of the range is not
+// kept either: the first `head` characters of the range's first line and the
+// last `tail` characters of its last line stay in the document only. A
+// keystroke in a very long line thus records the character, not the line.
+// Span lists are kept whole per line (they are shared, never copied deeply).
 struct UndoSnapshot {
     int lo = 0;
+    size_t head = 0;
+    size_t tail = 0;
     std::vector<Text> old_lines;
     std::vector<SpanList> old_fmt;
     std::vector<int> old_marks;  // page-break marks in [lo, lo + old_lines.size())
@@ -92,6 +103,14 @@ struct UndoSnapshot {
     bool pbl_same = true;
     // The old side holds the whole document (a bulk record not yet completed).
     bool whole = false;
+    // A keystroke inside one line: head and tail are set when it is pushed.
+    bool in_line = false;
+    // While a line-range record is incomplete: the document's line count and
+    // all page-break marks at the push, so that an edit that fails halfway
+    // (out of memory) can be put back. Negative once the old side is dropped.
+    int lines_at_push = 0;
+    int fmts_at_push = 0;
+    std::vector<int> marks_at_push;
     // Identifies the record while it may still be refilled (nested edits).
     std::uint64_t serial = 0;
 

@@ -4,7 +4,8 @@ int count_words(std::u32string_view text) {
     int words = 0;
     bool in_word = false;
     for (char32_t c : text) {
-        bool space = is_unicode_space(c);
+        // Letters and punctuation of ASCII first: no table walk for them.
+        bool space = (c > 0x20 && c < 0x85) ? false : is_unicode_space(c);
         if (!space && !in_word) ++words;
         in_word = !space;
     }

@@ -13,17 +13,20 @@ FormatFlags Editor::_fmt_at(int ly, int cx) const {
 
 void Editor::_sync_cur_fmt() { _cur_fmt = _fmt_at(cy, std::max(0, cx - 1)); }
 
-void Editor::_fmt_insert_char(int ly, int cx, FormatFlags fmt) {
+void Editor::_fmt_insert_char(int ly, int cx, FormatFlags fmt) { _fmt_insert_chars(ly, cx, 1, fmt); }
+
+// One pass for n characters, so a long paste costs the line once, not n times.
+void Editor::_fmt_insert_chars(int ly, int cx, int n, FormatFlags fmt) {
     SpanList shifted;
     shifted.reserve(fmt_lines[ly].size() + 1);
     for (const auto& sp : fmt_lines[ly]) {
-        shifted.push_back({sp.start >= cx ? sp.start + 1 : sp.start, sp.end > cx ? sp.end + 1 : sp.end, sp.flags});
+        shifted.push_back({sp.start >= cx ? sp.start + n : sp.start, sp.end > cx ? sp.end + n : sp.end, sp.flags});
     }
     if (fmt == 0) {
         fmt_lines[ly] = std::move(shifted);
         return;
     }
-    shifted.push_back({cx, cx + 1, fmt});
+    shifted.push_back({cx, cx + n, fmt});
     std::sort(shifted.begin(), shifted.end(), [](const FormatSpan& a, const FormatSpan& b) {
         return std::tie(a.start, a.end, a.flags) < std::tie(b.start, b.end, b.flags);
     });

@@ -1,11 +1,11 @@
 // The character keys: typing, Backspace and Delete, with the line joins they
 // make at line boundaries. One undo record per keystroke, holding only the
-// lines it touches.
+// characters it changes.
 #include "core/editor.h"
 #include "edit/helpers.h"
 
 void Editor::insert_char(char32_t ch) {
-    _push_undo(cy, cy + 1);
+    _push_undo_chars(cy, cx, 0);
     lines[cy].insert(lines[cy].begin() + cx, ch);
     _fmt_insert_char(cy, cx, _cur_fmt);
     cx += 1;
@@ -28,8 +28,9 @@ void Editor::_join_with_next(int ly) {
 
 void Editor::backspace() {
     if (cx > 0) {
-        _push_undo(cy, cy + 1);
-        if (cx == 2 && lines[cy] == LIST_ITEM_PREFIX) {
+        const bool lone_marker = cx == 2 && lines[cy] == LIST_ITEM_PREFIX;
+        _push_undo_chars(cy, lone_marker ? 0 : cx - 1, lone_marker ? 2 : 1);
+        if (lone_marker) {
             // A lone list marker goes at once.
             lines[cy].clear();
             _fmt_delete_char(cy, 1);
@@ -61,7 +62,7 @@ void Editor::backspace() {
 void Editor::delete_char() {
     int len = static_cast<int>(lines[cy].size());
     if (cx < len) {
-        _push_undo(cy, cy + 1);
+        _push_undo_chars(cy, cx, 1);
         lines[cy].erase(cx, 1);
         _fmt_delete_char(cy, cx);
         modified = true;

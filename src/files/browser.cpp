@@ -6,6 +6,7 @@
 #include "files/paths.h"
 #include "platform/key_reader.h"
 #include "platform/utf8.h"
+#include "render/cells.h"
 #include "tables/keycodes.h"
 
 #include <unistd.h>
@@ -24,17 +25,6 @@ struct Editor::BrowserState {
     bool focus_fname = false;
 };
 
-namespace {
-
-Text pad_cut(const Text& t, int width) {
-    if (width <= 0) return Text();
-    Text out = t.substr(0, static_cast<size_t>(width));
-    out.resize(static_cast<size_t>(width), U' ');
-    return out;
-}
-
-}  // namespace
-
 void Editor::_draw_file_browser(BrowserState& st, const Text& title_prefix, bool allow_new_name) {
     stdscr->erase();
     const int H = rows();
@@ -42,7 +32,7 @@ void Editor::_draw_file_browser(BrowserState& st, const Text& title_prefix, bool
     const int L = allow_new_name ? H - 3 : H - 2;
 
     stdscr->attron(color_pair(PAIR_BAR));
-    stdscr->addstr(0, 0, pad_cut(U" " + title_prefix + U": " + utf8_decode_replace(st.cur_dir), W));
+    stdscr->addstr(0, 0, fit_cells(U" " + title_prefix + U": " + utf8_decode_replace(st.cur_dir), W));
     stdscr->attroff(color_pair(PAIR_BAR));
 
     if (st.entries.empty()) {
@@ -61,13 +51,16 @@ void Editor::_draw_file_browser(BrowserState& st, const Text& title_prefix, bool
             const BrowserEntry& e = st.entries[static_cast<size_t>(k)];
             Text label = utf8_decode_replace(e.name);
             if (e.is_dir) label += U"/";
-            if (static_cast<int>(label.size()) > N) label = label.substr(0, static_cast<size_t>(N - 1)) + U"…";
-            label.resize(std::max(label.size(), static_cast<size_t>(N)), U' ');
+            // Names are drawn by the same cell rules as the text: a control
+            // character or a direction override in a name can never reach the
+            // terminal or shift the columns after it.
+            if (text_cells(label) > N) label = fit_cells(label, N - 1) + U"…";
+            label = fit_cells(label, N);
             Text size = utf8_decode_replace(e.size_text);
             if (size.size() < 7) size = Text(7 - size.size(), U' ') + size;
             Text row = U"  " + label + U"  " + size + U"  " + utf8_decode_replace(e.date_text);
             Text line = (k == st.sel_idx ? U">" : U" ") + row;
-            if (static_cast<int>(line.size()) > W) line.resize(static_cast<size_t>(std::max(W, 0)));
+            line = display_cells(std::u32string_view(line).substr(0, cut_to_cells(line, W)));
             if (k == st.sel_idx) {
                 stdscr->attron(color_pair(PAIR_HIGHLIGHT));
                 stdscr->addstr(i + 1, 0, line);
@@ -81,7 +74,7 @@ void Editor::_draw_file_browser(BrowserState& st, const Text& title_prefix, bool
     if (allow_new_name) {
         int pair = st.focus_fname ? PAIR_HIGHLIGHT : PAIR_PROMPT;
         stdscr->attron(color_pair(pair));
-        stdscr->addstr(H - 2, 0, pad_cut(U" Filename: " + st.fname_chars, W));
+        stdscr->addstr(H - 2, 0, fit_cells(U" Filename: " + st.fname_chars, W));
         stdscr->attroff(color_pair(pair));
     }
 
@@ -96,15 +89,14 @@ void Editor::_draw_file_browser(BrowserState& st, const Text& title_prefix, bool
         footer = U" ↑↓ move   Enter/→ open   ←/Bksp parent   ESC cancel";
     }
     stdscr->attron(color_pair(PAIR_PROMPT));
-    stdscr->addstr(H - 1, 0, pad_cut(footer, W));
+    stdscr->addstr(H - 1, 0, fit_cells(footer, W));
     stdscr->attroff(color_pair(PAIR_PROMPT));
 
     if (allow_new_name && st.focus_fname) {
-        int C = std::min(11 + st.fname_cursor, W - 1);
-        char32_t ch = st.fname_cursor < static_cast<int>(st.fname_chars.size())
-                          ? st.fname_chars[static_cast<size_t>(st.fname_cursor)]
-                          : U' ';
-        stdscr->addstr(H - 2, C, Text(1, ch), color_pair(PAIR_HIGHLIGHT) | ATTR_REVERSE);
+        const Text row = U" Filename: " + st.fname_chars;
+        const size_t at = std::min(row.size(), 11 + static_cast<size_t>(std::max(st.fname_cursor, 0)));
+        int C = cell_start(row, std::min(cell_column(row, at), W - 1));
+        stdscr->addstr(H - 2, C, cell_at(row, C, W), color_pair(PAIR_HIGHLIGHT) | ATTR_REVERSE);
         stdscr->curs_set(1);
         stdscr->move(H - 2, C);
     } else {

@@ -15,8 +15,6 @@ namespace {
 
 Text base_name(const std::string& path) { return utf8_decode_replace(last_component(path)); }
 
-Text error_text(const std::exception& e) { return utf8_decode_replace(e.what()); }
-
 // Whether the file at path can be read as a zip package at all.
 bool readable_package(const std::string& path) {
     try {
@@ -47,6 +45,49 @@ bool Editor::_confirm_overwrite(const std::string& dest) {
     return false;
 }
 
+// ---- Content of a file from elsewhere that a save over it would drop ----
+
+namespace {
+
+// "Images, tables, lists and more will be lost. Save anyway? [y/n]": up to three kinds,
+// as many as fit so that the answer field still shows on 80 columns.
+Text lost_content_question(unsigned kinds) {
+    constexpr size_t MAX_CHARS = 70;
+    const Text tail = U" will be lost. Save anyway? [y/n]";
+    const Text more = U" and more";
+    const std::vector<std::string> names = lost_content_names(kinds);
+    Text list;
+    size_t used = 0;
+    for (; used < names.size() && used < 3; ++used) {
+        Text candidate = list + (list.empty() ? U"" : U", ") + utf8_decode_replace(names[used]);
+        const bool rest = used + 1 < names.size();
+        if (candidate.size() + (rest ? more.size() : 0) + tail.size() > MAX_CHARS) break;
+        list = std::move(candidate);
+    }
+    if (used < names.size()) list += more;
+    if (!list.empty()) list[0] = ascii_upper(list[0]);
+    return list + tail;
+}
+
+}  // namespace
+
+bool Editor::_confirm_lost_content(const std::string& target) {
+    if (!_lost_content || !path_exists(target)) return true;
+    if (_lost_content_written && same_existing_file(target, *_lost_content_written)) return true;
+    auto answer = _mid_prompt(lost_content_question(_lost_content), 1, Text(U"yn"));
+    if (answer && (*answer == U"y" || *answer == U"Y")) return true;
+    _show_message(MSG_SAVE_CANCELLED);
+    return false;
+}
+
+void Editor::_saved_despite_lost_content(const std::string& target, bool existed) {
+    if (!existed) _lost_content_written = target;
+    else if (!(_lost_content_written && same_existing_file(target, *_lost_content_written)))
+        _lost_content = 0;  // saved over: what was lost is gone from that file now
+}
+
+// ---- Save, Save As ----
+
 void Editor::_save_to(const std::string& path) {
     const std::string ext = path_extension(path);
     try {
@@ -67,6 +108,8 @@ void Editor::_save_to(const std::string& path) {
             return;
         }
         const std::string target = ext == ".odt" ? path : path + ".odt";
+        const bool existed = path_exists(target);
+        if (!_confirm_lost_content(target)) return;
         if (!_confirm_overwrite(target)) return;
         // The members of an existing package are carried over. A file the user
         // has just agreed to overwrite that is no package at all (a damaged
@@ -74,6 +117,7 @@ void Editor::_save_to(const std::string& path) {
         std::optional<std::string> source;
         if (path_exists(target) && !(_overwrite_confirmed && !readable_package(target))) source = target;
         write_odt(lines, target, source, &fmt_lines, &pagebreak_lines);
+        _saved_despite_lost_content(target, existed);
         filepath = target;
         modified = false;
         if (ext.empty() || ext == ".odt") {
@@ -144,6 +188,8 @@ void Editor::do_open() {
         lines = std::move(doc.lines);
         fmt_lines = std::move(doc.fmt_lines);
         pagebreak_lines = std::move(doc.pagebreak_lines);
+        _lost_content = doc.lost_content;
+        _lost_content_written.reset();
         filepath = *path;
         cx = 0;
         cy = 0;
@@ -220,6 +266,8 @@ void Editor::do_insert_document() {
     for (int p : pagebreak_lines) pbl.insert(p <= y ? p : p + n - 1);
     for (int q : doc.pagebreak_lines) pbl.insert(y + q);
     pagebreak_lines = std::move(pbl);
+    _lost_content |= doc.lost_content;
+    _lost_content_written.reset();
     // Fold marks would point at the wrong lines now.
     _folded_chapters.clear();
 

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <new>
 #include <cwctype>
 
 namespace {
@@ -83,6 +84,11 @@ std::string absolute_normalised(const std::string& path) {
         out += parts[k];
     }
     return out;
+}
+
+Text error_text(const std::exception& e) {
+    if (dynamic_cast<const std::bad_alloc*>(&e)) return U"out of memory";
+    return utf8_decode_replace(e.what());
 }
 
 bool same_existing_file(const std::string& a, const std::string& b) {

@@ -6,6 +6,7 @@
 #include "platform/fs.h"
 
 #include <cstdint>
+#include <exception>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,10 @@ Text unicode_lower(const Text& t);
 std::string join_path(const std::string& dir, const std::string& name);
 // Absolute (joined to the working directory) and lexically normalised.
 std::string absolute_normalised(const std::string& path);
+
+// The text shown after "Open error: " and the like; "out of memory" for an
+// allocation failure rather than the library's own name for it.
+Text error_text(const std::exception& e);
 
 // Both paths exist and name the same file (device and inode).
 bool same_existing_file(const std::string& a, const std::string& b);

@@ -6,6 +6,7 @@
 #include "core/types.h"
 #include "formats/xml.h"
 
+#include <algorithm>
 #include <optional>
 #include <set>
 #include <stdexcept>
@@ -18,8 +19,25 @@ struct OdtError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-// Style name -> (bold, italic).
-using TextStyleMap = std::unordered_map<std::string, std::pair<bool, bool>>;
+// What a style does to bold and italic: its values (off where it says
+// nothing), and whether it or one of its parents says anything at all, so that
+// a span changes only what its style sets.
+struct StyleFormat {
+    bool bold = false;
+    bool italic = false;
+    bool sets_bold = false;
+    bool sets_italic = false;
+    StyleFormat() = default;
+    // A style that decides both.
+    StyleFormat(bool b, bool i) : bold(b), italic(i), sets_bold(true), sets_italic(true) {}
+    bool operator==(const StyleFormat&) const = default;
+    bool operator==(const std::pair<bool, bool>& values) const {
+        return bold == values.first && italic == values.second;
+    }
+};
+
+// Style name -> what it does to bold and italic.
+using TextStyleMap = std::unordered_map<std::string, StyleFormat>;
 
 struct TextRun {
     Text text;
@@ -30,9 +48,18 @@ struct TextRun {
 // Largest repeat count of one space element, and the most spaces such
 // elements may add to one document (a per-read budget).
 constexpr long long TEXT_C_MAX = 100000;
+constexpr long long TEXT_S_MAX_TOTAL = 16000000;
+// The budget for one document: a few times the size of its content.xml, so
+// that a small package cannot unfold into gigabytes of spaces. The writer
+// checks its output against the same budget.
+inline long long odt_space_budget(size_t content_size) {
+    return std::min<long long>(4 * (long long)content_size + 1000000, TEXT_S_MAX_TOTAL);
+}
 
 // Style resolution over one parsed XML document (content.xml or styles.xml).
-TextStyleMap collect_text_styles(const XmlElement& root);
+// A style's parent may also be defined in parents_root (content.xml's
+// automatic styles name the common styles of styles.xml as their parents).
+TextStyleMap collect_text_styles(const XmlElement& root, const XmlElement* parents_root = nullptr);
 std::set<std::string> collect_pagebreak_styles(const XmlElement& root);
 
 // The runs of one text:p / text:h. space_budget, when given, is decreased by
@@ -41,6 +68,31 @@ std::vector<TextRun> paragraph_runs(const XmlElement& elem, bool bold = false, b
                                     const TextStyleMap* style_map = nullptr, long long* space_budget = nullptr);
 // Cuts runs into lines at line feeds, with maximal spans per line.
 std::pair<std::vector<Text>, std::vector<SpanList>> runs_to_lines(const std::vector<TextRun>& runs);
+
+// Kinds of content a package from elsewhere may hold that the document model
+// cannot keep: a save rewrites the body from the model, so these are lost.
+enum LostContent : unsigned {
+    LOST_IMAGES = 1u << 0,  // pictures, drawings, embedded objects
+    LOST_TABLES = 1u << 1,
+    LOST_LISTS = 1u << 2,  // numbering and bullets
+    LOST_NOTES = 1u << 3,  // footnotes and endnotes
+    LOST_CHANGES = 1u << 4,  // tracked changes
+    LOST_INDEXES = 1u << 5,  // tables of contents and other indexes
+    LOST_TEXT_BOXES = 1u << 6,
+    LOST_SECTIONS = 1u << 7,
+    LOST_HEADINGS = 1u << 8,  // outline levels
+    LOST_LINKS = 1u << 9,
+    LOST_COMMENTS = 1u << 10,
+    LOST_OTHER = 1u << 11,  // fields, forms and anything else unknown
+};
+// The LOST_* kinds of one element: the element itself and, where its
+// structure goes but its text stays, what lies inside it.
+unsigned lost_content_in(const XmlElement& node);
+// The kind of the element alone, without looking inside (for containers the
+// reader walks itself).
+unsigned lost_content_of(const XmlElement& node);
+// Lower-case names of the kinds in a mask, most important first.
+std::vector<std::string> lost_content_names(unsigned kinds);
 
 // Reads a package. A path that is not a regular file is refused before any read.
 DocumentContent read_odt(const std::string& path);

@@ -49,8 +49,18 @@ public:
         std::string_view local = xml_local_name(node.tag);
         if (local == "span") {
             std::string style = node.get(n.text_style_name);
+            // Nested spans are read as LibreOffice shows them. Converting small
+            // packages with LibreOffice (to HTML, and to ODT, where it writes the
+            // combined result as one automatic style) shows one rule for named
+            // and automatic styles alike: a span's style changes only the
+            // properties that it or its parents set, everything else comes from
+            // the enclosing span or the paragraph. So "Emphasis" (italic) inside
+            // "Strong Emphasis" (bold) is bold italic, an italic-only automatic
+            // span inside a bold one is bold italic too, and only a weight of
+            // "normal" (or 100 to 400) inside bold switches the bold off.
             if (auto hit = styles_.find(style); hit != styles_.end()) {
-                std::tie(b, it) = hit->second;
+                if (hit->second.sets_bold) b = hit->second.bold;
+                if (hit->second.sets_italic) it = hit->second.italic;
             } else {
                 std::string lower = ascii_lower(style);
                 if (lower.find("bold") != std::string::npos) b = true;

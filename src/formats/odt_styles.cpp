@@ -36,40 +36,57 @@ public:
         }
     }
 
+    // Styles of another document (styles.xml) that parents may name when this
+    // document does not define them.
+    void scan_parents(const XmlElement* container) {
+        if (!container) return;
+        StyleResolver other;
+        other.scan(container);
+        for (auto& [name, rec] : other.table_) parents_.try_emplace(name, std::move(rec));
+    }
+
     TextStyleMap resolve_all() {
         for (const std::string* name : order_) resolve(*name, 0);
         return std::move(result_);
     }
 
 private:
-    std::pair<bool, bool> resolve(const std::string& name, int depth) {
+    // Each property the style sets replaces its parent's; the others, and
+    // whether anything in the chain set them, come from the parent.
+    StyleFormat resolve(const std::string& name, int depth) {
         if (auto hit = result_.find(name); hit != result_.end()) return hit->second;
-        auto rec_it = table_.find(name);
-        if (depth > STYLE_DEPTH_LIMIT || rec_it == table_.end()) return {false, false};
-        const StyleRecord& rec = rec_it->second;
-        std::pair<bool, bool> parent{false, false};
-        if (!rec.parent.empty()) parent = resolve(rec.parent, depth + 1);
-        bool bold = parent.first, italic = parent.second;
-        if (rec.fw == "bold") bold = true;
+        const StyleRecord* found = nullptr;
+        if (auto own = table_.find(name); own != table_.end()) found = &own->second;
+        else if (auto other = parents_.find(name); other != parents_.end()) found = &other->second;
+        if (depth > STYLE_DEPTH_LIMIT || !found) return {};
+        const StyleRecord& rec = *found;
+        StyleFormat f;
+        if (!rec.parent.empty()) f = resolve(rec.parent, depth + 1);
+        if (rec.fw == "bold") f.bold = f.sets_bold = true;
         else if (rec.fw == "normal" || rec.fw == "100" || rec.fw == "200" || rec.fw == "300" || rec.fw == "400")
-            bold = false;
-        if (rec.fs == "italic" || rec.fs == "oblique") italic = true;
-        else if (rec.fs == "normal") italic = false;
-        return result_[name] = {bold, italic};
+            f.bold = false, f.sets_bold = true;
+        if (rec.fs == "italic" || rec.fs == "oblique") f.italic = f.sets_italic = true;
+        else if (rec.fs == "normal") f.italic = false, f.sets_italic = true;
+        return result_[name] = f;
     }
 
     std::map<std::string, StyleRecord> table_;
+    std::map<std::string, StyleRecord> parents_;
     std::vector<const std::string*> order_;  // first-recorded order; std::map keys stay put
     TextStyleMap result_;
 };
 
 }  // namespace
 
-TextStyleMap collect_text_styles(const XmlElement& root) {
+TextStyleMap collect_text_styles(const XmlElement& root, const XmlElement* parents_root) {
     const OdtNames& n = odt_names();
     StyleResolver resolver;
     resolver.scan(root.find(n.office_automatic_styles));
     resolver.scan(root.find(n.office_styles));
+    if (parents_root) {
+        resolver.scan_parents(parents_root->find(n.office_automatic_styles));
+        resolver.scan_parents(parents_root->find(n.office_styles));
+    }
     return resolver.resolve_all();
 }
 

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include <ctime>
+#include <map>
 #include <exception>
 #include <mutex>
 
@@ -80,7 +81,13 @@ std::vector<bool> protected_spaces(const Text& line) {
     return out;
 }
 
-void append_text(XmlElement& container, const Text& line, size_t from, size_t to, const std::vector<bool>& guard) {
+// Spaces written through text:s, counted against the reader's budget.
+struct SpaceCount {
+    long long total = 0;
+};
+
+void append_text(XmlElement& container, const Text& line, size_t from, size_t to, const std::vector<bool>& guard,
+                 SpaceCount& spaces) {
     const OdtNames& n = odt_names();
     auto sink = [&]() -> std::string& {
         return container.children.empty() ? container.text : container.children.back()->tail;
@@ -104,19 +111,24 @@ void append_text(XmlElement& container, const Text& line, size_t from, size_t to
         }
         size_t k = j;
         while (k < to && guard[k]) ++k;
-        XmlElement& s = container.append(n.text_s);
-        if (k - j > 1) s.set(n.text_c, std::to_string(k - j));
+        spaces.total += (long long)(k - j);
+        // A reader refuses larger counts: long runs take several elements.
+        for (size_t run; j < k; j += run) {
+            run = std::min<size_t>(k - j, size_t(TEXT_C_MAX));
+            XmlElement& s = container.append(n.text_s);
+            if (run > 1) s.set(n.text_c, std::to_string(run));
+        }
         i = k;
     }
 }
 
-void append_paragraph(XmlElement& body, const Text& line, const SpanList* spans, bool page_break) {
+void append_paragraph(XmlElement& body, const Text& line, const SpanList* spans, bool page_break, SpaceCount& spaces) {
     const OdtNames& n = odt_names();
     XmlElement& p = body.append(n.text_p);
     p.set(n.text_style_name, page_break ? "P_PageBreak" : "Standard");
     std::vector<bool> guard = protected_spaces(line);
     if (!spans || spans->empty()) {
-        append_text(p, line, 0, line.size(), guard);
+        append_text(p, line, 0, line.size(), guard, spaces);
         return;
     }
     size_t col = 0;
@@ -125,12 +137,81 @@ void append_paragraph(XmlElement& body, const Text& line, const SpanList* spans,
         if (style) {
             XmlElement& span = p.append(n.text_span);
             span.set(n.text_style_name, *style);
-            append_text(span, line, col, col + seg.size(), guard);
+            append_text(span, line, col, col + seg.size(), guard, spaces);
         } else {
-            append_text(p, line, col, col + seg.size(), guard);
+            append_text(p, line, col, col + seg.size(), guard, spaces);
         }
         col += seg.size();
     }
+}
+
+const std::string NS_MANIFEST = "urn:oasis:names:tc:opendocument:xmlns:manifest:1.0";
+
+// A rewritten package keeps the document's properties (title, subject,
+// keywords, description, authors, language, user-defined ones); the generator
+// and the dates are ours now, and statistics about the old text are dropped.
+// A meta.xml that cannot be read is made anew.
+std::string kept_meta_xml(const ZipReader& source) {
+    const std::string office_meta = xml_tag(NS_OFFICE, "meta");
+    std::unique_ptr<XmlElement> fresh = xml_parse(make_meta_xml());
+    XmlElement* ours = fresh->find(office_meta);
+    std::unique_ptr<XmlElement> root;
+    try {
+        if (source.contains("meta.xml")) root = xml_parse(source.read("meta.xml"));
+    } catch (const std::exception&) {
+        root.reset();
+    }
+    XmlElement* meta = root && root->tag == fresh->tag ? root->find(office_meta) : nullptr;
+    if (!meta || !ours) return make_meta_xml();
+    const std::set<std::string> replaced = {xml_tag(NS_META, "generator"), xml_tag(NS_META, "creation-date"),
+                                            xml_tag(NS_DC, "date"), xml_tag(NS_META, "document-statistic")};
+    std::vector<std::unique_ptr<XmlElement>> kept;
+    for (auto& child : meta->children)
+        if (!replaced.count(child->tag)) kept.push_back(std::move(child));
+    meta->children.clear();
+    for (auto& child : ours->children) meta->children.push_back(std::move(child));
+    for (auto& child : kept) meta->children.push_back(std::move(child));
+    return XML_DECLARATION + "\n" + xml_serialize(*root);
+}
+
+// LibreOffice refuses a package whose manifest root entry names another type
+// than the "mimetype" member, or that holds a member the manifest does not
+// list: the manifest must agree with the mimetype we write and list the
+// content.xml and meta.xml we add. Returns the manifest to write, or none when
+// the source's can be copied as it is.
+std::optional<std::string> agreeing_manifest(const ZipReader& source) {
+    const ZipEntry* entry = source.find("META-INF/manifest.xml");
+    if (!entry) return std::string(MANIFEST_TEMPLATE);
+    std::unique_ptr<XmlElement> root;
+    try {
+        root = xml_parse(source.read(*entry));
+    } catch (const std::exception&) {
+        return std::nullopt;  // not ours to repair; copied unchanged
+    }
+    const std::string file_entry = xml_tag(NS_MANIFEST, "file-entry");
+    const std::string full_path = xml_tag(NS_MANIFEST, "full-path");
+    const std::string media_type = xml_tag(NS_MANIFEST, "media-type");
+    std::map<std::string, XmlElement*> listed;
+    for (XmlElement* e : root->find_all(file_entry)) listed.try_emplace(e->get(full_path), e);
+    bool changed = false;
+    XmlElement* top = listed["/"];
+    if (!top) {
+        top = &root->insert(0, file_entry);
+        top->set(full_path, "/");
+    }
+    if (top->get(media_type) != ODT_MIMETYPE) {
+        top->set(media_type, ODT_MIMETYPE);
+        changed = true;
+    }
+    for (const char* member : {"content.xml", "meta.xml"}) {
+        if (listed[member]) continue;
+        XmlElement& e = root->append(file_entry);
+        e.set(full_path, member);
+        e.set(media_type, "text/xml");
+        changed = true;
+    }
+    if (!changed) return std::nullopt;
+    return XML_DECLARATION + "\n" + xml_serialize(*root);
 }
 
 }  // namespace
@@ -219,26 +300,46 @@ std::string build_odt_package(const std::vector<Text>& lines, const std::optiona
     bool page_breaks = pagebreak_lines && !pagebreak_lines->empty();
     if (formatting || page_breaks) declare_styles(*root, formatting, page_breaks);
 
+    SpaceCount spaces;
     for (size_t i = 0; i < lines.size(); ++i) {
         const SpanList* spans = fmt_lines && i < fmt_lines->size() ? &(*fmt_lines)[i] : nullptr;
         bool pb = pagebreak_lines && pagebreak_lines->count(int(i));
-        append_paragraph(*body, lines[i], spans, pb);
+        append_paragraph(*body, lines[i], spans, pb, spaces);
     }
+    // What is saved must open again: the reader's limits apply here too.
+    if (xml_node_count(*root) > XML_MAX_NODES)
+        throw OdtError("document too large for ODT: " + xml_too_many_nodes(XML_MAX_NODES));
     std::string content = XML_DECLARATION + "\n" + xml_serialize(*root);
     root.reset();
+    if (spaces.total > odt_space_budget(content.size()))
+        throw OdtError("document too large for ODT: too many repeated spaces");
 
     ZipWriter zip;
     zip.add_stored("mimetype", ODT_MIMETYPE);
+    std::string meta;
     if (has_source) {
         if (!source) std::rethrow_exception(source_error);
-        for (const ZipEntry& e : source->entries())
-            if (e.name != "mimetype" && e.name != "content.xml" && e.name != "meta.xml") zip.add_copy(*source, e);
+        source->check_disjoint();
+        std::optional<std::string> manifest = agreeing_manifest(*source);
+        bool manifest_added = false;
+        for (const ZipEntry& e : source->entries()) {
+            if (e.name == "mimetype" || e.name == "content.xml" || e.name == "meta.xml") continue;
+            if (e.name == "META-INF/manifest.xml" && manifest) {
+                zip.add_deflated(e.name, *manifest);
+                manifest_added = true;
+            } else {
+                zip.add_copy(*source, e);
+            }
+        }
+        if (manifest && !manifest_added) zip.add_deflated("META-INF/manifest.xml", *manifest);
+        meta = kept_meta_xml(*source);
     } else {
         zip.add_deflated("styles.xml", STYLES_TEMPLATE);
         zip.add_deflated("META-INF/manifest.xml", MANIFEST_TEMPLATE);
+        meta = make_meta_xml();
     }
     zip.add_deflated("content.xml", content);
-    zip.add_deflated("meta.xml", make_meta_xml());
+    zip.add_deflated("meta.xml", meta);
     return zip.finish();
 }
 

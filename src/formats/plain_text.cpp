@@ -3,35 +3,66 @@
 #include "platform/fs.h"
 #include "platform/utf8.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace {
 
-bool is_line_end(char32_t c) {
-    switch (c) {
-    case 0x0A: case 0x0B: case 0x0C: case 0x0D: case 0x1C: case 0x1D: case 0x1E:
-    case 0x85: case 0x2028: case 0x2029:
-        return true;
-    default:
-        return false;
+// The line ends: LF, VT, FF, CR, FS, GS, RS, NEL (C2 85), LS and PS (E2 80 A8/A9).
+bool is_ascii_line_end(unsigned char c) {
+    return (c >= 0x0A && c <= 0x0D) || (c >= 0x1C && c <= 0x1E);
+}
+
+// Length in bytes of the line end at bytes[i], 0 when there is none. CR LF is one.
+size_t line_end_at(std::string_view b, size_t i) {
+    unsigned char c = static_cast<unsigned char>(b[i]);
+    if (c < 0x80) {
+        if (!is_ascii_line_end(c)) return 0;
+        return (c == '\r' && i + 1 < b.size() && b[i + 1] == '\n') ? 2 : 1;
     }
+    // Neither C2 nor E2 can continue an earlier sequence, so these bytes are
+    // always the characters they spell, whatever surrounds them.
+    if (c == 0xC2) return (i + 1 < b.size() && static_cast<unsigned char>(b[i + 1]) == 0x85) ? 2 : 0;
+    if (c == 0xE2 && i + 2 < b.size() && static_cast<unsigned char>(b[i + 1]) == 0x80) {
+        unsigned char d = static_cast<unsigned char>(b[i + 2]);
+        return (d == 0xA8 || d == 0xA9) ? 3 : 0;
+    }
+    return 0;
+}
+
+// True when none of the eight bytes can be a line end or start a character
+// of more than one byte: plain ASCII text from 0x1F up.
+bool plain_ascii8(const char* p) {
+    uint64_t v;
+    std::memcpy(&v, p, sizeof v);
+    constexpr uint64_t ONES = 0x0101010101010101ULL, HIGH = 0x8080808080808080ULL;
+    const uint64_t below_1f = (v - ONES * 0x1F) & ~v & HIGH;
+    return ((v & HIGH) | below_1f) == 0;
 }
 
 }  // namespace
 
+// Splits and decodes in one pass over the bytes, line by line, so the whole
+// file never exists a second time as one long decoded text.
 DocumentContent read_plain_text(const std::string& path) {
-    Text text = utf8_decode_replace(read_regular_file(path));
+    const std::string bytes = read_regular_file(path);
+    const std::string_view b(bytes);
     DocumentContent doc;
     doc.lines.clear();
     size_t start = 0, i = 0;
-    while (i < text.size()) {
-        if (!is_line_end(text[i])) {
+    while (i < b.size()) {
+        while (i + 8 <= b.size() && plain_ascii8(b.data() + i)) i += 8;
+        if (i >= b.size()) break;
+        size_t end_len = line_end_at(b, i);
+        if (end_len == 0) {
             ++i;
             continue;
         }
-        doc.lines.emplace_back(text, start, i - start);
-        i += (text[i] == U'\r' && i + 1 < text.size() && text[i + 1] == U'\n') ? 2 : 1;
+        doc.lines.push_back(utf8_decode_replace(b.substr(start, i - start)));
+        i += end_len;
         start = i;
     }
-    if (start < text.size() || doc.lines.empty()) doc.lines.emplace_back(text, start);
+    if (start < b.size() || doc.lines.empty()) doc.lines.push_back(utf8_decode_replace(b.substr(start)));
     doc.fmt_lines.assign(doc.lines.size(), SpanList());
     return doc;
 }

@@ -31,6 +31,8 @@ struct Builder {
     std::vector<XmlElement*> stack;
     std::vector<std::pair<std::string, std::string>> hints;
     std::string own_error;
+    size_t nodes_left = XML_MAX_NODES;
+    size_t max_nodes = XML_MAX_NODES;
 
     void fail(const std::string& msg) {
         if (own_error.empty()) own_error = msg;
@@ -44,6 +46,13 @@ void on_start(void* ud, const XML_Char* name, const XML_Char** atts) {
         b->fail("XML nested too deeply");
         return;
     }
+    size_t nodes = 1;
+    for (const XML_Char** a = atts; *a; a += 2) ++nodes;
+    if (nodes > b->nodes_left) {
+        b->fail(xml_too_many_nodes(b->max_nodes));
+        return;
+    }
+    b->nodes_left -= nodes;
     XmlElement* el;
     if (b->stack.empty()) {
         b->root = std::make_unique<XmlElement>(expat_name(name));
@@ -56,7 +65,9 @@ void on_start(void* ud, const XML_Char* name, const XML_Char** atts) {
 }
 
 void on_end(void* ud, const XML_Char*) {
-    static_cast<Builder*>(ud)->stack.pop_back();
+    auto* b = static_cast<Builder*>(ud);
+    // After a refusal the element was never pushed.
+    if (b->own_error.empty() && !b->stack.empty()) b->stack.pop_back();
 }
 
 void on_chars(void* ud, const XML_Char* s, int len) {
@@ -271,9 +282,30 @@ void XmlElement::remove(const XmlElement* child) {
     if (it != children.end()) children.erase(it);
 }
 
-std::unique_ptr<XmlElement> xml_parse(std::string_view data) {
+std::string xml_too_many_nodes(size_t max_nodes) {
+    return "XML document too large (more than " + std::to_string(max_nodes) + " elements and attributes)";
+}
+
+size_t xml_node_count(const XmlElement& root) {
+    // Iterative: a tree built by code has no depth limit of its own.
+    size_t count = 0;
+    std::vector<const XmlElement*> todo{&root};
+    while (!todo.empty()) {
+        const XmlElement* el = todo.back();
+        todo.pop_back();
+        count += 1 + el->attrs.size();
+        for (const auto& c : el->children) todo.push_back(c.get());
+    }
+    return count;
+}
+
+std::unique_ptr<XmlElement> xml_parse(std::string_view data, size_t max_nodes) {
     Builder b;
-    std::unique_ptr<XML_ParserStruct, void (*)(XML_Parser)> parser(XML_ParserCreateNS("UTF-8", NS_SEP),
+    b.nodes_left = b.max_nodes = max_nodes;
+    // No encoding is imposed: the document's declaration (or byte-order mark)
+    // decides, among those expat knows (UTF-8, UTF-16, ISO-8859-1, US-ASCII).
+    // The tree is UTF-8 whatever the source was.
+    std::unique_ptr<XML_ParserStruct, void (*)(XML_Parser)> parser(XML_ParserCreateNS(nullptr, NS_SEP),
                                                                    XML_ParserFree);
     if (!parser) throw XmlError("cannot create the XML parser");
     b.parser = parser.get();

@@ -18,6 +18,11 @@ struct XmlError : std::runtime_error {
 // Deeper nesting than this is refused while parsing; it also bounds every
 // recursive walk over a parsed tree.
 constexpr int XML_MAX_DEPTH = 256;
+// Elements and attributes one parse may build. A parsed node costs a few
+// hundred bytes while its markup may be four, so a small package could
+// otherwise build a tree of many gigabytes. Ample for long novels (a
+// million words make about 120,000 nodes).
+constexpr size_t XML_MAX_NODES = 1500000;
 
 struct XmlElement {
     explicit XmlElement(std::string tag_) : tag(std::move(tag_)) {}
@@ -52,8 +57,13 @@ std::string_view xml_local_name(std::string_view tag);
 // "{uri}local".
 std::string xml_tag(std::string_view uri, std::string_view local);
 
-// Parses a whole document. Raises XmlError with expat's message and position.
-std::unique_ptr<XmlElement> xml_parse(std::string_view data);
+// Parses a whole document. Raises XmlError with expat's message and position,
+// also when the tree would hold more than max_nodes elements and attributes.
+std::unique_ptr<XmlElement> xml_parse(std::string_view data, size_t max_nodes = XML_MAX_NODES);
+// Elements and attributes of a tree, as xml_parse counts them.
+size_t xml_node_count(const XmlElement& root);
+// The error text of a tree beyond the node budget.
+std::string xml_too_many_nodes(size_t max_nodes);
 
 // Prefix to use for a namespace URI when serialising (process-wide).
 void xml_register_namespace(const std::string& prefix, const std::string& uri);

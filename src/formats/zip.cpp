@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <ctime>
 
 namespace {
@@ -51,33 +52,38 @@ uint32_t crc_of(std::string_view data) {
     throw ZipError("damaged zip archive: " + what);
 }
 
+// The buffer grows with the bytes really produced, never to the declared
+// size up front: a record may claim any size its data does not hold.
 std::string inflate_raw(std::string_view in, uint64_t expected, const std::string& name) {
     std::string out;
-    out.resize(expected);
     z_stream zs{};
     if (inflateInit2(&zs, -MAX_WBITS) != Z_OK) throw ZipError("cannot start decompression");
+    struct Ender {
+        z_stream* zs;
+        ~Ender() { inflateEnd(zs); }
+    } ender{&zs};
     zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.data()));
     zs.avail_in = uInt(std::min<size_t>(in.size(), UINT32_MAX));
-    zs.next_out = reinterpret_cast<Bytef*>(out.data());
-    zs.avail_out = uInt(expected);
-    // One spare byte of output: producing it means the member is larger than declared.
-    char spare = 0;
-    bool used_spare = false;
+    // One byte beyond the declared size is room enough to see a lie.
+    const uint64_t limit = expected + 1;
+    size_t chunk = 1 << 16;
     int rc = Z_OK;
     for (;;) {
+        if (out.size() >= limit) break;
+        size_t grow = std::min<uint64_t>(chunk, limit - out.size());
+        size_t used = out.size();
+        out.resize(used + grow);
+        zs.next_out = reinterpret_cast<Bytef*>(out.data() + used);
+        zs.avail_out = uInt(grow);
         rc = inflate(&zs, Z_NO_FLUSH);
+        out.resize(used + grow - zs.avail_out);
         if (rc == Z_STREAM_END) break;
         if (rc != Z_OK && rc != Z_BUF_ERROR) break;
-        if (zs.avail_out == 0 && !used_spare) {
-            zs.next_out = reinterpret_cast<Bytef*>(&spare);
-            zs.avail_out = 1;
-            used_spare = true;
-            continue;
-        }
-        if (rc == Z_BUF_ERROR || zs.avail_out == 0) break;
+        // No progress with room to spare: the data ends before the stream does.
+        if (rc == Z_BUF_ERROR && zs.avail_out > 0) break;
+        chunk = std::min<size_t>(chunk * 2, 16u << 20);
     }
-    uint64_t produced = zs.total_out;
-    inflateEnd(&zs);
+    uint64_t produced = out.size();
     if (produced > expected) throw ZipError("member " + name + " inflates beyond its declared size");
     if (rc != Z_STREAM_END) throw ZipError("damaged data in member " + name);
     if (produced != expected) throw ZipError("member " + name + " is shorter than its declared size");
@@ -120,6 +126,7 @@ void zip_dos_time_now(uint16_t& dos_time, uint16_t& dos_date) {
 ZipReader::ZipReader(std::string data) : data_(std::move(data)) {
     std::string_view d = data_;
     if (d.size() < END_SIZE) throw ZipError("not a zip archive");
+    if (d.size() > ZIP_MAX_ARCHIVE_SIZE) throw ZipError("zip archive too large");
     // The end record sits in the last 64 KiB + 22 bytes; take the last one
     // whose comment reaches exactly to the end of the file.
     size_t lowest = d.size() > END_SIZE + 0xffff ? d.size() - END_SIZE - 0xffff : 0;
@@ -192,6 +199,20 @@ std::string_view ZipReader::raw_data(const ZipEntry& entry) const {
     return std::string_view(data_).substr(entry.data_offset, entry.compressed_size);
 }
 
+void ZipReader::check_disjoint() const {
+    std::vector<const ZipEntry*> order;
+    order.reserve(entries_.size());
+    for (const ZipEntry& e : entries_) order.push_back(&e);
+    std::sort(order.begin(), order.end(),
+              [](const ZipEntry* a, const ZipEntry* b) { return a->local_offset < b->local_offset; });
+    for (size_t i = 1; i < order.size(); ++i) {
+        const ZipEntry& a = *order[i - 1];
+        const ZipEntry& b = *order[i];
+        if (b.local_offset < a.data_offset + a.compressed_size)
+            damaged("members " + a.name + " and " + b.name + " share their data");
+    }
+}
+
 std::string ZipReader::read(std::string_view name) const {
     const ZipEntry* e = find(name);
     if (!e) throw ZipError("no member named " + std::string(name) + " in the archive");
@@ -231,8 +252,14 @@ static void put_shared_fields(std::string& out, const ZipEntry& e) {
 
 void ZipWriter::add_raw(ZipEntry e, std::string_view raw) {
     if (finished_) throw ZipError("archive already finished");
-    if (entries_.size() >= 0xffff || out_.size() + raw.size() >= 0xffffffffull)
-        throw ZipError("archive too large");
+    if (entries_.size() >= ZIP_MAX_MEMBERS)
+        throw ZipError("a package holds at most " + std::to_string(ZIP_MAX_MEMBERS) + " members");
+    // Room for this record and the central directory: what is built must stay readable.
+    uint64_t record = LOCAL_SIZE + CENTRAL_SIZE + 2 * e.name.size() + e.local_extra.size() + e.extra.size() +
+                      e.comment.size();
+    if (out_.size() + cd_bytes_ + record + raw.size() + END_SIZE > ZIP_MAX_ARCHIVE_SIZE)
+        throw ZipError("package too large");
+    cd_bytes_ += CENTRAL_SIZE + e.name.size() + e.extra.size() + e.comment.size();
     e.local_offset = out_.size();
     e.flags &= uint16_t(~FLAG_DATA_DESCRIPTOR);  // sizes and CRC go into the local header
     put32(out_, SIG_LOCAL);
@@ -246,7 +273,14 @@ void ZipWriter::add_raw(ZipEntry e, std::string_view raw) {
     entries_.push_back(std::move(e));
 }
 
+static void check_member_size(const std::string& name, std::string_view data) {
+    if (data.size() > ZIP_MAX_MEMBER_SIZE)
+        throw ZipError("member " + name + " too large (more than " + std::to_string(ZIP_MAX_MEMBER_SIZE >> 20) +
+                       " MiB)");
+}
+
 void ZipWriter::add_stored(const std::string& name, std::string_view data) {
+    check_member_size(name, data);
     ZipEntry e;
     e.name = name;
     e.version_made_by = MADE_BY_UNIX_20;
@@ -258,6 +292,7 @@ void ZipWriter::add_stored(const std::string& name, std::string_view data) {
 }
 
 void ZipWriter::add_deflated(const std::string& name, std::string_view data) {
+    check_member_size(name, data);
     ZipEntry e;
     e.name = name;
     e.version_made_by = MADE_BY_UNIX_20;

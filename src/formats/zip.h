@@ -13,9 +13,11 @@ struct ZipError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-// Limits that keep a hostile archive from exhausting memory.
+// Limits that keep a hostile archive from exhausting memory. The writer keeps
+// to the same limits, so whatever it builds can be read again.
 constexpr size_t ZIP_MAX_MEMBERS = 10000;
-constexpr uint64_t ZIP_MAX_MEMBER_SIZE = 256ull << 20;  // inflated bytes of one member
+constexpr uint64_t ZIP_MAX_MEMBER_SIZE = 64ull << 20;     // inflated bytes of one member
+constexpr uint64_t ZIP_MAX_ARCHIVE_SIZE = 1ull << 30;     // bytes of the whole archive
 
 // One central-directory record, with everything a raw copy must keep.
 struct ZipEntry {
@@ -52,6 +54,9 @@ public:
     std::string read(const ZipEntry& entry) const;
     // The member's data exactly as stored (compressed, not checked).
     std::string_view raw_data(const ZipEntry& entry) const;
+    // Refuses an archive whose members overlap or share their data: copying
+    // such members would repeat the same bytes over and over.
+    void check_disjoint() const;
 
 private:
     std::string data_;
@@ -75,6 +80,7 @@ private:
     void add_raw(ZipEntry entry, std::string_view raw);
     std::string out_;
     std::vector<ZipEntry> entries_;
+    uint64_t cd_bytes_ = 0;  // the central directory still to write
     bool finished_ = false;
 };
 

@@ -35,13 +35,12 @@ bool Editor::_row_has_rule(const ScreenRow& row) const {
 }
 
 Text Editor::_fold_row_text(const Text& heading, int width) {
-    size_t w = static_cast<size_t>(std::max(0, width));
-    Text t = rstrip_space(heading);
-    t.resize(w, U' ');
-    t.resize(w > FOLD_LABEL.size() ? w - FOLD_LABEL.size() : 0);
+    // The label is plain one-cell text; the heading is cut and padded by cells.
+    const int w = std::max(0, width);
+    const int label = static_cast<int>(FOLD_LABEL.size());
+    Text t = fit_cells(rstrip_space(heading), std::max(0, w - label));
     t += FOLD_LABEL;
-    if (t.size() > w) t.resize(w);
-    return t;
+    return fit_cells(t, w);
 }
 
 Text Editor::_row_text(const ScreenRow& row) const {

@@ -65,7 +65,14 @@ void Editor::_place_cursor() {
     else
         r = cur - scroll_y + _count_separators(sm, scroll_y, cur + 1);
     const int y = r + t;
+    // The cell of the cursor's character, counted from its row's start.
     int x = cx - s + TEXT_MARGIN;
+    if (cy >= 0 && cy < static_cast<int>(lines.size()) && s >= 0 && cx >= s) {
+        const std::u32string_view line(lines[cy]);
+        const size_t from = std::min(static_cast<size_t>(s), line.size());
+        const size_t at = std::min(static_cast<size_t>(cx - s), line.size() - from);
+        x = cell_column(line.substr(from), at) + static_cast<int>(cx - s - at) + TEXT_MARGIN;
+    }
     if (valid && s > 0 && cy >= 0 && cy < static_cast<int>(lines.size()) && starts_with_marker(lines[cy])) x += 2;
     const int b = (_bar_state == 0 || _bar_state == 1) ? rows() - 1 : rows();
     if (y >= 0 && y < b && x >= 0 && x < cols()) stdscr->move(y, x);

@@ -3,6 +3,7 @@
 
 #include "platform/sys.h"
 #include "platform/utf8.h"
+#include "tables/cell_widths.h"
 
 #define NCURSES_NOMACROS 1
 #include <curses.h>
@@ -68,12 +69,64 @@ void CursesScreen::erase() { ::werase(stdscr); }
 void CursesScreen::clear() { ::wclear(stdscr); }
 
 int CursesScreen::addstr(int y, int x, const Text& text, int attr) {
-    // wchar_t is 32 bits on Linux: one code point per wchar_t.
-    std::wstring w(text.begin(), text.end());
-    attr_t a = to_curses(attr);
-    if (a != A_NORMAL) ::wattron(stdscr, a);
-    int rc = ::mvwaddnwstr(stdscr, y, x, w.c_str(), static_cast<int>(w.size()));
-    if (a != A_NORMAL) ::wattroff(stdscr, a);
+    const int rows = getmaxy(stdscr), cols = getmaxx(stdscr);
+    if (y < 0 || y >= rows || x < 0 || x >= cols) return SCREEN_ERR;
+    const attr_t a = to_curses(attr) & ~A_COLOR;
+    const short pair = static_cast<short>(pair_of(attr));
+    int rc = OK;
+    size_t i = 0;
+    const size_t n = text.size();
+    while (i < n && rc == OK) {
+        // Plain ASCII that fits on the row goes in one call.
+        size_t e = i;
+        while (e < n && e - i < static_cast<size_t>(cols - x) && text[e] >= 0x20 && text[e] < 0x7F) ++e;
+        if (e < n && e > i && terminal_width(text[e]) == 0) --e;  // that letter carries a mark
+        if (e > i) {
+            std::wstring run(text.begin() + static_cast<std::ptrdiff_t>(i), text.begin() + static_cast<std::ptrdiff_t>(e));
+            if (a != A_NORMAL || pair != 0) ::wattron(stdscr, a | static_cast<attr_t>(COLOR_PAIR(pair)));
+            rc = ::mvwaddnwstr(stdscr, y, x, run.c_str(), static_cast<int>(run.size()));
+            if (a != A_NORMAL || pair != 0) ::wattroff(stdscr, a | static_cast<attr_t>(COLOR_PAIR(pair)));
+            x += static_cast<int>(e - i);
+            i = e;
+            continue;
+        }
+        // A character and the combining marks after it go into one cchar_t:
+        // written one by one, curses would hang a mark on whatever cell lies
+        // left of the cursor, which for a wide character is its second half.
+        wchar_t wch[CCHARW_MAX + 1] = {};
+        int count = 0;
+        const char32_t base = text[i++];
+        int w = terminal_width(base);
+        if (w == 0) {  // nothing to join: a space of its own
+            wch[count++] = L' ';
+            wch[count++] = static_cast<wchar_t>(base);
+            w = 1;
+        } else {
+            wch[count++] = static_cast<wchar_t>(base);
+        }
+        while (i < n && terminal_width(text[i]) == 0) {
+            if (count < CCHARW_MAX) wch[count++] = static_cast<wchar_t>(text[i]);
+            ++i;
+        }
+        // Where the terminal library counts another width (a locale without
+        // UTF-8), a substitute of our width keeps every later column in place.
+        const bool substituted = w < 0 || ::wcwidth(wch[0]) != w;
+        if (substituted) {
+            wch[0] = ::wcwidth(L'\uFFFD') == 1 ? L'\uFFFD' : L'?';
+            wch[1] = 0;
+            if (w < 0) w = 1;
+        }
+        if (x + w > cols) {
+            if (x < cols) ::mvwaddch(stdscr, y, x, ' ');
+            if (++y >= rows) return SCREEN_ERR;
+            x = 0;
+        }
+        cchar_t cc;
+        ::setcchar(&cc, wch, a, pair, nullptr);
+        rc = ::mvwadd_wch(stdscr, y, x, &cc);
+        if (substituted && w == 2) ::waddch(stdscr, ' ');
+        x += w;
+    }
     return rc == ERR ? SCREEN_ERR : SCREEN_OK;
 }
 

@@ -2,31 +2,87 @@
 
 #include "platform/key_reader.h"
 #include "platform/utf8.h"
+#include "tables/cell_widths.h"
 
 FakeScreen::FakeScreen(int rows, int cols)
     : rows_(rows), cols_(cols), os_rows_(rows), os_cols_(cols) {
     resizeterm(rows, cols);
 }
 
+void FakeScreen::set(int y, int x, char32_t ch, int attr, bool second_half) {
+    grid_[y][x] = Cell{ch, attr, second_half};
+    if (!marks_.empty()) marks_.erase({y, x});
+}
+
+Text FakeScreen::marks(int y, int x) const {
+    auto it = marks_.find({y, x});
+    return it == marks_.end() ? Text() : it->second;
+}
+
 void FakeScreen::erase() {
     for (auto& row : grid_) {
         for (auto& c : row) c = Cell{};
     }
+    marks_.clear();
 }
 
 int FakeScreen::addstr(int y, int x, const Text& text, int attr) {
     if (y < 0 || y >= rows_ || x < 0 || x >= cols_) return SCREEN_ERR;
     int a = attr | cur_attr_;
     int cx = x;
-    for (char32_t ch : text) {
-        if (cx >= cols_) {
-            // curses wraps to the next row; past the last row it fails.
+    // Overwriting either half of a wide character blanks the other half.
+    auto clear_wide = [&](int at) {
+        const std::vector<Cell>& row = grid_[y];
+        if (row[at].second_half && at > 0) set(y, at - 1, U' ', row[at - 1].attr);
+        if (at + 1 < cols_ && row[at + 1].second_half) set(y, at + 1, U' ', row[at + 1].attr);
+    };
+    const size_t n = text.size();
+    for (size_t i = 0; i < n; ++i) {
+        const char32_t ch = text[i];
+        if (is_plain_narrow(ch) && cx < cols_) {
+            // A run of one-cell characters that fits on this row: only its
+            // two ends can cut a wide character in half.
+            size_t e = i;
+            while (e < n && e - i < static_cast<size_t>(cols_ - cx) && is_plain_narrow(text[e])) ++e;
+            const int end = cx + static_cast<int>(e - i);
+            clear_wide(cx);
+            clear_wide(end - 1);
+            Cell* row = grid_[y].data();
+            for (size_t j = i; j < e; ++j) row[cx + static_cast<int>(j - i)] = Cell{text[j], a, false};
+            if (!marks_.empty())
+                for (int x = cx; x < end; ++x) marks_.erase({y, x});
+            cx = end;
+            i = e;
+            --i;
+            continue;
+        }
+        int w = terminal_width(ch);
+        if (w == 0) {
+            // Into the cell of the character before it, as curses does.
+            int at = cx - 1;
+            if (at > 0 && grid_[y][at].second_half) --at;
+            if (at >= 0) marks_[{y, at}].push_back(ch);
+            continue;
+        }
+        if (w < 0) w = 1;
+        if (cx + w > cols_) {
+            // curses wraps to the next row (a wide character that does not
+            // fit leaves a blank); past the last row it fails.
+            if (cx < cols_) {
+                clear_wide(cx);
+                set(y, cx, U' ', a);
+            }
             if (y + 1 >= rows_) return SCREEN_ERR;
             ++y;
             cx = 0;
         }
-        grid_[y][cx] = Cell{ch, a};
-        ++cx;
+        clear_wide(cx);
+        set(y, cx, ch, a);
+        if (w == 2) {
+            clear_wide(cx + 1);
+            set(y, cx + 1, U' ', a, true);
+        }
+        cx += w;
     }
     cur_y_ = y;
     cur_x_ = cx;
@@ -111,6 +167,7 @@ int FakeScreen::resizeterm(int rows, int cols) {
     rows_ = rows;
     cols_ = cols;
     grid_.assign(rows_, std::vector<Cell>(cols_));
+    marks_.clear();
     if (cur_y_ >= rows_) cur_y_ = rows_ - 1;
     if (cur_x_ >= cols_) cur_x_ = cols_ - 1;
     return SCREEN_OK;
@@ -119,7 +176,11 @@ int FakeScreen::resizeterm(int rows, int cols) {
 Text FakeScreen::row_text(int y) const {
     Text t;
     if (y < 0 || y >= rows_) return t;
-    for (const auto& c : grid_[y]) t.push_back(c.ch);
+    for (int x = 0; x < cols_; ++x) {
+        if (grid_[y][x].second_half) continue;
+        t.push_back(grid_[y][x].ch);
+        if (!marks_.empty()) t += marks(y, x);
+    }
     return t;
 }
 

@@ -5,6 +5,7 @@
 #include "platform/screen.h"
 
 #include <deque>
+#include <map>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -17,9 +18,13 @@ struct FakeScreenOutOfKeys : std::runtime_error {
 
 class FakeScreen : public Screen {
 public:
+    // As a terminal keeps them: a wide character fills its cell and marks
+    // the next one as its second half; combining characters ride in the cell
+    // of the character before them.
     struct Cell {
         char32_t ch = U' ';
         int attr = ATTR_NORMAL;
+        bool second_half = false;
     };
 
     FakeScreen(int rows = 24, int cols = 80);
@@ -75,12 +80,15 @@ public:
     // Size applied by the next update_size (simulates a resize of the terminal).
     void set_os_size(int rows, int cols) { os_rows_ = rows; os_cols_ = cols; }
 
-    // Row y as UTF-8 text, trailing blanks kept (use row_trimmed to drop them).
+    // Row y as UTF-8 text, trailing blanks kept (use row_trimmed to drop them):
+    // each character once with its combining marks, as a captured pane shows it.
     std::string row(int y) const;
     std::string row_trimmed(int y) const;
     Text row_text(int y) const;
     std::string dump() const;  // all rows, trimmed, joined by '\n'
     const Cell& cell(int y, int x) const { return grid_[y][x]; }
+    // The combining characters drawn in cell (y, x).
+    Text marks(int y, int x) const;
     int cursor_y() const { return cur_y_; }
     int cursor_x() const { return cur_x_; }
     int cursor_visibility() const { return cursor_vis_; }
@@ -90,9 +98,12 @@ public:
     int refresh_count = 0;
 
 private:
+    void set(int y, int x, char32_t ch, int attr, bool second_half = false);
+
     int rows_, cols_;
     int os_rows_, os_cols_;
     std::vector<std::vector<Cell>> grid_;
+    std::map<std::pair<int, int>, Text> marks_;  // few cells have any
     static constexpr int INTERRUPT_MARK = -1000;
     static constexpr int RESIZE_MARK = -1001;
     std::deque<int> keys_;

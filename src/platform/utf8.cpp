@@ -1,5 +1,8 @@
 #include "platform/utf8.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace {
 
 // Decodes one character at bytes[i]; returns its length, or 0 when malformed.
@@ -71,15 +74,30 @@ int utf8_try_complete(std::string_view bytes, char32_t& cp) {
 
 namespace {
 
+constexpr uint64_t HIGH_BITS = 0x8080808080808080ULL;
+
+uint64_t load8(const char* p) {
+    uint64_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
 // Decodes the bytes; a malformed sequence is replaced by U+FFFD, or raises
 // Utf8Error in strict mode.
 Text decode(std::string_view bytes, bool strict) {
-    Text out;
-    out.reserve(bytes.size());
+    Text out(bytes.size(), U'\0');
+    size_t o = 0;
     size_t i = 0;
     while (i < bytes.size()) {
+        // Most text is ASCII: widen eight bytes at a time while it lasts.
+        while (i + 8 <= bytes.size() && (load8(bytes.data() + i) & HIGH_BITS) == 0) {
+            for (int k = 0; k < 8; ++k) out[o + k] = static_cast<unsigned char>(bytes[i + k]);
+            i += 8;
+            o += 8;
+        }
+        if (i >= bytes.size()) break;
         unsigned char c = static_cast<unsigned char>(bytes[i]);
-        if (c < 0x80) { out.push_back(c); ++i; continue; }
+        if (c < 0x80) { out[o++] = c; ++i; continue; }
         char32_t cp;
         int n = decode_one(bytes, i, cp);
         if (n == 0) {
@@ -88,13 +106,14 @@ Text decode(std::string_view bytes, bool strict) {
                 e.offset = i;
                 throw e;
             }
-            out.push_back(0xFFFD);
+            out[o++] = 0xFFFD;
             i += bad_run(bytes, i);
             continue;
         }
-        out.push_back(cp);
+        out[o++] = cp;
         i += n;
     }
+    out.resize(o);  // never more characters than bytes
     return out;
 }
 

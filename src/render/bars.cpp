@@ -13,20 +13,6 @@
 
 namespace {
 
-// The console font's label, none when no usable console font is known.
-// TODO(zoom): ConsoleFontCtrl::available and current_label.
-std::optional<std::string> console_font_label(const ConsoleFontCtrl*) { return std::nullopt; }
-
-// The terminal kind the font controller detected.
-// TODO(zoom): TerminalFontCtrl::kind; without detection no font control applies.
-std::string terminal_kind(const TerminalFontCtrl*) { return std::string(TERM_KIND_NONE); }
-
-// Exactly w characters: cut, or padded with spaces.
-Text fit(Text t, size_t w) {
-    t.resize(w, U' ');
-    return t;
-}
-
 Text with_thousands(long long value) {
     std::string digits = std::to_string(value < 0 ? -value : value);
     std::string out;
@@ -44,7 +30,7 @@ Text terminal_label(const Editor& e) {
         std::string s(name);
         return T("console " + s.substr(s.rfind('/') + 1));
     }
-    return T(terminal_kind(e.font_ctrl.get()));
+    return e.font_ctrl ? T(e.font_ctrl->kind()) : T(TERM_KIND_NONE);
 }
 
 }  // namespace
@@ -68,8 +54,8 @@ void Editor::_draw_titlebar() {
     Text name = U"[No Name]";
     if (filepath && !filepath->empty()) name = utf8_decode_replace(filepath->substr(filepath->rfind('/') + 1));
     std::string zoom = "zoom " + std::to_string(font_size) + "pt";
-    if (_on_console && console_font_ctrl)
-        if (auto label = console_font_label(console_font_ctrl.get())) zoom = "zoom " + *label;
+    if (_on_console && console_font_ctrl && console_font_ctrl->available())
+        zoom = "zoom " + console_font_ctrl->current_label();
 
     Text title = U" Inkwren " + T(APP_VERSION) + U" \u2502 " + name + (modified ? U" *" : U"  ") + U"\u2502 " +
                  utf8_decode_replace(zoom);
@@ -81,7 +67,7 @@ void Editor::_draw_titlebar() {
     stdscr->attron(color_pair(PAIR_BAR));
     // On a one-row screen this row is also the last one, and the write into
     // its last cell reports an error: the row is drawn all the same.
-    stdscr->addstr(0, 0, display_cells(fit(title, std::max(0, cols()))));
+    stdscr->addstr(0, 0, fit_cells(title, cols()));
     stdscr->attroff(color_pair(PAIR_BAR));
 }
 
@@ -98,12 +84,12 @@ void Editor::_draw_statusbar() {
                U"%) \u2502 Col " + T(std::to_string(cx + 1)) + U" \u2502 " + with_thousands(_word_count()) +
                U" words \u2502 " + _key_name(_key_help) + U"=help \u2502 [" + terminal_label(*this) + U"] \u2502";
     }
-    const size_t w = static_cast<size_t>(std::max(0, cols()));
-    Text row = fit(text, w);
-    Text power = U" " + T(power_status_text()) + U" ";
-    if (power.size() < w) row = row.substr(0, w - power.size()) + power;
+    const int w = std::max(0, cols());
+    const Text power = U" " + T(power_status_text()) + U" ";
+    const int power_cells = text_cells(power);
+    Text row = power_cells < w ? fit_cells(text, w - power_cells) + display_cells(power) : fit_cells(text, w);
 
     stdscr->attron(color_pair(PAIR_BAR));
-    stdscr->addstr(rows() - 1, 0, display_cells(row));
+    stdscr->addstr(rows() - 1, 0, row);
     stdscr->attroff(color_pair(PAIR_BAR));
 }

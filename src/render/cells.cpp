@@ -1,71 +1,164 @@
 #include "render/cells.h"
 
+#include <climits>
+
 namespace {
 
-struct Range {
-    char32_t lo, hi;
-};
+enum class Kind { Narrow, Wide, Joins, Hidden, Substitute };
 
-// Characters that take no cell of their own: combining marks, zero-width and
-// direction controls (the latter can reorder a whole terminal row).
-constexpr Range ZERO_WIDTH[] = {
-    {0x00AD, 0x00AD}, {0x0300, 0x036F}, {0x0483, 0x0489}, {0x0591, 0x05BD}, {0x05BF, 0x05BF},
-    {0x05C1, 0x05C2}, {0x05C4, 0x05C5}, {0x05C7, 0x05C7}, {0x0610, 0x061A}, {0x061C, 0x061C},
-    {0x064B, 0x065F}, {0x0670, 0x0670}, {0x06D6, 0x06DC}, {0x06DF, 0x06E4}, {0x06E7, 0x06E8},
-    {0x06EA, 0x06ED}, {0x0900, 0x0903}, {0x093A, 0x094F}, {0x0951, 0x0957}, {0x0962, 0x0963},
-    {0x0E31, 0x0E31}, {0x0E34, 0x0E3A}, {0x0E47, 0x0E4E}, {0x1160, 0x11FF}, {0x1AB0, 0x1AFF},
-    {0x1DC0, 0x1DFF}, {0x200B, 0x200F}, {0x2028, 0x202E}, {0x2060, 0x206F}, {0x20D0, 0x20FF},
-    {0x302A, 0x302F}, {0x3099, 0x309A}, {0xFE00, 0xFE0F}, {0xFE20, 0xFE2F}, {0xFEFF, 0xFEFF},
-    {0xFFF9, 0xFFFB}, {0xE0000, 0xE0FFF},
-};
+// Zero-width characters never sent: direction controls can reorder the whole
+// row, and terminals disagree on whether a joiner pulls the next character
+// into its cell (every later column would then be off by its width).
+constexpr int MAX_MARKS = 8;
 
-// Characters that terminals draw two cells wide.
-constexpr Range WIDE[] = {
-    {0x1100, 0x115F}, {0x231A, 0x231B}, {0x2329, 0x232A}, {0x23E9, 0x23EC}, {0x23F0, 0x23F0},
-    {0x23F3, 0x23F3}, {0x25FD, 0x25FE}, {0x2614, 0x2615}, {0x2648, 0x2653}, {0x267F, 0x267F},
-    {0x2693, 0x2693}, {0x26A1, 0x26A1}, {0x26AA, 0x26AB}, {0x26BD, 0x26BE}, {0x26C4, 0x26C5},
-    {0x26CE, 0x26CE}, {0x26D4, 0x26D4}, {0x26EA, 0x26EA}, {0x26F2, 0x26F5}, {0x26FA, 0x26FD},
-    {0x2705, 0x2705}, {0x270A, 0x270B}, {0x2728, 0x2728}, {0x274C, 0x274C}, {0x2753, 0x2757},
-    {0x2795, 0x2797}, {0x27B0, 0x27B0}, {0x27BF, 0x27BF}, {0x2B1B, 0x2B1C}, {0x2B50, 0x2B50},
-    {0x2E80, 0x303E}, {0x3041, 0x33FF}, {0x3400, 0x4DBF}, {0x4E00, 0x9FFF}, {0xA000, 0xA4CF},
-    {0xA960, 0xA97F}, {0xAC00, 0xD7A3}, {0xF900, 0xFAFF}, {0xFE10, 0xFE19}, {0xFE30, 0xFE6F},
-    {0xFF00, 0xFF60}, {0xFFE0, 0xFFE6}, {0x16FE0, 0x16FE4}, {0x17000, 0x18CFF}, {0x1B000, 0x1B2FF},
-    {0x1F004, 0x1F004}, {0x1F0CF, 0x1F0CF}, {0x1F18E, 0x1F18E}, {0x1F191, 0x1F19A}, {0x1F200, 0x1F2FF},
-    {0x1F300, 0x1F64F}, {0x1F680, 0x1F6FF}, {0x1F7E0, 0x1F7EB}, {0x1F90C, 0x1F9FF}, {0x1FA70, 0x1FAFF},
-    {0x20000, 0x2FFFD}, {0x30000, 0x3FFFD},
-};
-
-template <size_t N>
-bool in_table(const Range (&table)[N], char32_t c) {
-    size_t lo = 0, hi = N;
-    while (lo < hi) {
-        size_t m = (lo + hi) / 2;
-        if (table[m].hi < c)
-            lo = m + 1;
-        else
-            hi = m;
-    }
-    return lo < N && table[lo].lo <= c;
+bool never_sent(char32_t c) {
+    return c == 0x061C || c == 0x200D || c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) ||
+           (c >= 0x2066 && c <= 0x2069);
 }
 
-constexpr char32_t SUBSTITUTE = 0xFFFD;
+Kind kind_of(char32_t c) {
+    if (c >= 0x20 && c < 0x7F) return Kind::Narrow;
+    switch (terminal_width(c)) {
+        case 0: return never_sent(c) ? Kind::Hidden : Kind::Joins;
+        case 1: return Kind::Narrow;
+        case 2: return Kind::Wide;
+        default: return Kind::Substitute;
+    }
+}
 
-}  // namespace
-
-char32_t display_cell(char32_t c) {
-    if (c >= 0x20 && c < 0x7F) return c;  // the common case first
+char32_t substitute(char32_t c) {
     if (c == U'\t') return U' ';
     if (c < 0x20) return 0x2400 + c;  // the control pictures: NUL shows as U+2400
     if (c == 0x7F) return 0x2421;
-    if (c < 0xA0) return SUBSTITUTE;
-    if ((c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) return SUBSTITUTE;
-    if (c < 0x300) return c == 0xAD ? SUBSTITUTE : c;
-    if (in_table(ZERO_WIDTH, c) || in_table(WIDE, c)) return SUBSTITUTE;
-    return c;
+    return 0xFFFD;
+}
+
+}  // namespace
+
+CellCluster CellWalker::next_slow() {
+    CellCluster cl{pos_, 0, 0};
+    const size_t n = text_.size();
+    if (pos_ >= n) return cl;
+    char32_t c = text_[pos_];
+    Kind k = kind_of(c);
+    bool has_base = true;
+    switch (k) {
+        case Kind::Narrow: cl.cells = 1; break;
+        case Kind::Wide: cl.cells = 2; break;
+        case Kind::Joins: cl.cells = 1; break;  // on a space of its own
+        case Kind::Hidden: has_base = false; break;
+        case Kind::Substitute: cl.cells = 1; has_base = false; break;
+    }
+    size_t i = pos_ + 1;
+    while (i < n) {
+        Kind m = kind_of(text_[i]);
+        if (m == Kind::Hidden || (m == Kind::Joins && has_base)) {
+            ++i;
+        } else {
+            break;
+        }
+    }
+    cl.len = i - pos_;
+    pos_ = i;
+    return cl;
+}
+
+int text_cells(std::u32string_view text) {
+    int cells = 0;
+    for (CellWalker w(text); !w.done();) {
+        w.skip_simple(text.size(), INT_MAX, cells);
+        if (!w.done()) cells += w.next().cells;
+    }
+    return cells;
+}
+
+void append_cluster(Text& out, std::u32string_view text, const CellCluster& cl) {
+    char32_t c = text[cl.pos];
+    if (cl.len == 1 && is_plain_narrow(c)) {
+        out += c;
+        return;
+    }
+    Kind k = kind_of(c);
+    if (k == Kind::Substitute) out += substitute(c);
+    else if (k == Kind::Joins) out += U' ';
+    // A terminal cell holds a few marks at most; a pile of thousands on one
+    // letter must not make every frame long.
+    int marks = 0;
+    for (size_t i = cl.pos; i < cl.pos + cl.len && marks <= MAX_MARKS; ++i) {
+        char32_t d = text[i];
+        if (i == cl.pos ? k != Kind::Substitute && k != Kind::Hidden : kind_of(d) == Kind::Joins) {
+            out += d;
+            if (i > cl.pos || k == Kind::Joins) ++marks;
+        }
+    }
+}
+
+size_t cut_to_cells(std::u32string_view text, int width) {
+    int cells = 0;
+    CellWalker w(text);
+    while (!w.done()) {
+        size_t at = w.pos();
+        CellCluster cl = w.next();
+        if (cells + cl.cells > width) return at;
+        cells += cl.cells;
+    }
+    return text.size();
+}
+
+int cell_column(std::u32string_view text, size_t pos) {
+    int cells = 0;
+    for (CellWalker w(text); !w.done();) {
+        w.skip_simple(pos > w.pos() ? pos - w.pos() : 0, INT_MAX, cells);
+        if (w.done()) break;
+        CellCluster cl = w.next();
+        if (pos < cl.pos + cl.len) return cells;
+        cells += cl.cells;
+    }
+    return cells;
+}
+
+void append_display(Text& out, std::u32string_view text) {
+    for (CellWalker w(text); !w.done();) append_cluster(out, text, w.next());
 }
 
 Text display_cells(std::u32string_view text) {
-    Text out(text);
-    for (char32_t& c : out) c = display_cell(c);
+    Text out;
+    out.reserve(text.size());
+    append_display(out, text);
     return out;
+}
+
+Text fit_cells(std::u32string_view text, int width) {
+    if (width <= 0) return Text();
+    size_t keep = cut_to_cells(text, width);
+    Text out;
+    out.reserve(static_cast<size_t>(width));
+    append_display(out, text.substr(0, keep));
+    int used = text_cells(text.substr(0, keep));
+    out.append(static_cast<size_t>(width - used), U' ');
+    return out;
+}
+
+Text cell_at(std::u32string_view text, int x, int width) {
+    int cells = 0;
+    for (CellWalker w(text); !w.done() && cells <= x;) {
+        CellCluster cl = w.next();
+        if (cells == x && cl.cells > 0) {
+            if (x + cl.cells > width) break;
+            return display_cells(text.substr(cl.pos, cl.len));
+        }
+        cells += cl.cells;
+    }
+    return U" ";
+}
+
+int cell_start(std::u32string_view text, int x) {
+    int cells = 0;
+    for (CellWalker w(text); !w.done();) {
+        const int c = w.next().cells;
+        if (x < cells + c) return cells;
+        cells += c;
+        if (cells > x) break;
+    }
+    return x;
 }

@@ -75,8 +75,14 @@ void Editor::_draw_text() {
             stdscr->addstr(top + y, TEXT_MARGIN, Text(std::clamp(right - TEXT_MARGIN, 0, 2), U' '), ATTR_NORMAL);
             x = TEXT_MARGIN + 2;
         }
-        int j = 0;
-        while (j < len && x < right) {
+        // One piece per stretch of equal attributes, cluster by cluster: a
+        // combining mark takes its base's attributes and a wide character
+        // never crosses the margin.
+        const std::u32string_view view(text);
+        CellWalker walk(view);
+        Text piece;
+        while (!walk.done() && x < right) {
+            const int j = static_cast<int>(walk.pos());
             FormatFlags flags = 0;
             int k = len;
             for (const Run& r : runs) {
@@ -92,11 +98,23 @@ void Editor::_draw_text() {
                 k = std::min(k, se);
             else if (ss > j)
                 k = std::min(k, ss);
-            int piece_len = std::min(k - j, right - x);
-            stdscr->addstr(top + y, x, display_cells(std::u32string_view(text).substr(j, piece_len)),
-                           to_attr(flags, selected));
-            x += piece_len;
-            j = k;
+            piece.clear();
+            const int piece_x = x;
+            while (!walk.done() && static_cast<int>(walk.pos()) < k) {
+                const size_t at = walk.pos();
+                const size_t run = walk.skip_simple(static_cast<size_t>(k - static_cast<int>(at)), right - x, x);
+                piece.append(view.substr(at, run));
+                if (walk.done() || static_cast<int>(walk.pos()) >= k || x >= right) break;
+                if (run > 0) continue;
+                const CellCluster cl = walk.next();
+                if (x + cl.cells > right) {
+                    x = right;  // a wide character that would cross the margin
+                    break;
+                }
+                append_cluster(piece, view, cl);
+                x += cl.cells;
+            }
+            if (!piece.empty()) stdscr->addstr(top + y, piece_x, piece, to_attr(flags, selected));
         }
     };
 

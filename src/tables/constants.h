@@ -54,6 +54,7 @@ inline const Text MSG_BOLD_PLAIN_TEXT = U"Bold is not supported in plain-text fo
 inline const Text MSG_ITALIC_PLAIN_TEXT = U"Italic is not supported in plain-text formats (.txt / .md / .fountain)";
 inline const Text MSG_PAGE_BREAK_PLAIN_TEXT =
     U"Page breaks are not supported in plain-text formats (.txt / .md / .fountain)";
+inline const Text MSG_OUT_OF_MEMORY = U"Out of memory: the command was not carried out.";
 inline const Text MSG_CHAPTER_FOLDED = U"Chapter is folded \u2014 press ESC # to unfold before editing.";
 inline const Text MSG_NOTHING_SELECTED = U"Nothing selected.";
 inline const Text MSG_EMPTY_SEARCH = U"Empty search term.";

@@ -2,6 +2,7 @@
 #include "core/editor.h"
 #include "platform/key_reader.h"
 #include "platform/utf8.h"
+#include "render/cells.h"
 #include "ui/boxes.h"
 
 #include <algorithm>
@@ -10,14 +11,18 @@ namespace {
 
 void draw_notice(Screen& scr, const Text& msg) {
     int h = scr.rows(), w = scr.cols();
-    int bw = std::min(static_cast<int>(msg.size()) + 4, w - 4);
+    int bw = std::min(text_cells(msg) + 4, w - 4);
     int top = boxes::box_top(h);
     int left = boxes::box_left(w, bw);
     int inner = std::max(0, bw - 2);
-    Text inner_text = msg.substr(0, inner);
-    inner_text.resize(inner, U' ');
     int room = std::max(0, w - left);
-    Text middle = bw >= 2 ? (U" " + inner_text + U" ").substr(0, room) : Text();
+    Text middle;
+    if (bw >= 2) {
+        middle = U" ";
+        middle += fit_cells(msg, inner);
+        middle += U' ';
+        middle = fit_cells(middle, std::min(bw, room));
+    }
     Text rule = boxes::rule(bw, room);
 
     scr.attron(color_pair(PAIR_PROMPT));

@@ -3,6 +3,7 @@
 
 #include "core/editor.h"
 #include "platform/key_reader.h"
+#include "render/cells.h"
 #include "tables/keycodes.h"
 
 #include <algorithm>
@@ -15,18 +16,23 @@ std::vector<Text> wrap_overlay_lines(const std::vector<Text>& lines_in, int widt
             continue;
         }
         Text cur;
+        int cur_cells = 0;
         size_t b = 0;
         for (;;) {
             size_t e = entry.find(U' ', b);
             Text word = entry.substr(b, e == Text::npos ? Text::npos : e - b);
+            const int word_cells = text_cells(word);
             if (cur.empty()) {
                 cur = word;
-            } else if (cur.size() + 1 + word.size() <= static_cast<size_t>(width)) {
+                cur_cells = word_cells;
+            } else if (cur_cells + 1 + word_cells <= width) {
                 cur += U' ';
                 cur += word;
+                cur_cells += 1 + word_cells;
             } else {
                 out.push_back(cur);
                 cur = word;
+                cur_cells = word_cells;
             }
             if (e == Text::npos) break;
             b = e + 1;
@@ -35,15 +41,6 @@ std::vector<Text> wrap_overlay_lines(const std::vector<Text>& lines_in, int widt
     }
     return out;
 }
-
-namespace {
-
-Text fit(Text t, int w) {
-    t.resize(std::max(w, 0), U' ');
-    return t;
-}
-
-}  // namespace
 
 KeyCode Editor::_overlay_scroll(const Text& title_str, const std::vector<Text>& lines_in) {
     for (;;) {
@@ -58,15 +55,15 @@ KeyCode Editor::_overlay_scroll(const Text& title_str, const std::vector<Text>& 
         int top = std::max(0, std::min(_overlay_top, last));
 
         stdscr->erase();
-        stdscr->addstr(0, 0, fit(U" " + title_str, w), color_pair(PAIR_BAR));
-        for (int i = 0; i < v && top + i < n; ++i) stdscr->addstr(i + 1, 2, wrapped[top + i].substr(0, wrap_w));
+        stdscr->addstr(0, 0, fit_cells(U" " + title_str, w), color_pair(PAIR_BAR));
+        for (int i = 0; i < v && top + i < n; ++i) stdscr->addstr(i + 1, 2, fit_cells(wrapped[top + i], wrap_w));
         bool can_up = top > 0;
         bool can_down = top + v < n;
         Text footer = U" Press any key to return";
         if (can_up && can_down) footer += U"   ↑↓ PgUp PgDn scroll";
         else if (can_up) footer += U"   ↑ PgUp scroll up";
         else if (can_down) footer += U"   ↓ PgDn scroll down";
-        stdscr->addstr(h - 1, 0, fit(footer, w), color_pair(PAIR_PROMPT));
+        stdscr->addstr(h - 1, 0, fit_cells(footer, w), color_pair(PAIR_PROMPT));
         stdscr->refresh();
 
         // A resize comes back as KEY_RESIZE: the next pass wraps the text

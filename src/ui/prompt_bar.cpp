@@ -3,6 +3,7 @@
 #include "platform/key_reader.h"
 #include "platform/sys.h"
 #include "platform/utf8.h"
+#include "render/cells.h"
 #include "tables/keycodes.h"
 
 #include <algorithm>
@@ -10,14 +11,14 @@
 void Editor::_draw_prompt_bar(const Text& prompt_str, const Text& value, int pos, bool visible) {
     int w = cols();
     int y = rows() - 1;
-    Text bar;
-    if (visible) bar = U" " + prompt_str + value;
-    bar.resize(std::max(w, 0), U' ');
+    const Text full = U" " + prompt_str + value;
+    const Text bar = fit_cells(visible ? std::u32string_view(full) : std::u32string_view(), w);
     stdscr->attron(color_pair(PAIR_PROMPT));
     stdscr->addstr(y, 0, bar);  // the bottom-right cell always reports an error
     stdscr->attroff(color_pair(PAIR_PROMPT));
-    int x = std::min(static_cast<int>(prompt_str.size()) + 1 + pos, w - 1);
-    Text cell(1, x >= 0 && x < static_cast<int>(bar.size()) ? bar[x] : U' ');
+    const size_t at = std::min(full.size(), prompt_str.size() + 1 + static_cast<size_t>(std::max(pos, 0)));
+    int x = cell_start(full, std::min(cell_column(full, at), w - 1));
+    const Text cell = visible ? cell_at(full, x, w) : Text(U" ");
     stdscr->addstr(y, x, cell, color_pair(PAIR_PROMPT) | ATTR_REVERSE);
     stdscr->move(y, x);
     stdscr->refresh();

@@ -2,6 +2,7 @@
 #include "core/editor.h"
 #include "core/ascii.h"
 #include "platform/key_reader.h"
+#include "render/cells.h"
 #include "tables/keycodes.h"
 #include "ui/boxes.h"
 
@@ -10,10 +11,12 @@
 void Editor::_draw_mid_box(int by, int bx, int bw, const Text& prompt_str, const Text& value, int pos) {
     int w = cols();
     int inner = std::max(0, bw - 2);
-    Text shown = prompt_str.substr(0, inner);
-    int room = inner - static_cast<int>(shown.size());
-    Text inner_text = shown + value.substr(0, std::max(0, room));
-    inner_text.resize(inner, U' ');
+    // Cut by cells: the question first, then as much of the answer as fits.
+    const size_t shown_len = cut_to_cells(prompt_str, inner);
+    const int shown_cells = text_cells(std::u32string_view(prompt_str).substr(0, shown_len));
+    Text inner_text = prompt_str.substr(0, shown_len);
+    inner_text += value;
+    inner_text = fit_cells(inner_text, inner);
     // Too narrow for margins: draw nothing rather than wrap onto other rows.
     Text middle = bw >= 2 ? U" " + inner_text + U" " : Text();
     Text rule = boxes::rule(bw, w - bx);
@@ -23,7 +26,7 @@ void Editor::_draw_mid_box(int by, int bx, int bw, const Text& prompt_str, const
         stdscr->addstr(by + 2, bx, rule);
     stdscr->attroff(color_pair(PAIR_PROMPT));
 
-    int x = std::min(bx + 1 + static_cast<int>(shown.size()) + pos, w - 1);
+    int x = std::min(bx + 1 + shown_cells + cell_column(value, static_cast<size_t>(std::max(pos, 0))), w - 1);
     stdscr->addstr(by + 1, x, U" ", color_pair(PAIR_PROMPT) | ATTR_REVERSE);
     stdscr->move(by + 1, x);
     stdscr->refresh();
@@ -38,7 +41,7 @@ std::optional<Text> Editor::_mid_prompt(const Text& prompt_str, std::optional<in
     auto place_box = [&] {
         _draw_editor_frame();
         int h = rows(), w = cols();
-        bw = std::min(static_cast<int>(prompt_str.size()) + 6, w - 4);
+        bw = std::min(text_cells(prompt_str) + 6, w - 4);
         by = boxes::box_top(h);
         bx = boxes::box_left(w, bw);
     };

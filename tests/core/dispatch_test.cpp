@@ -52,9 +52,9 @@ TEST_F(EditorTest, DispatchEveryCommandModeName) {
              EXPECT_EQ(e._sel_anchor, (Pos{1, 2}));
              EXPECT_EQ(t.msg(), utf8_encode(MSG_ANCHOR_SET));
          }},
-        {"copy", "", message_is(NOT_YET)},
-        {"cut", "", message_is(NOT_YET)},
-        {"paste", "", message_is(NOT_YET)},
+        {"copy", "", message_is("Nothing selected.")},
+        {"cut", "", message_is("Nothing selected.")},
+        {"paste", "", message_is("Clipboard is empty.")},
         {"doc_begin", "", [](EditorTest&, Editor& e) {
              EXPECT_EQ(e.cy, 0);
              EXPECT_EQ(e.cx, 0);
@@ -65,9 +65,10 @@ TEST_F(EditorTest, DispatchEveryCommandModeName) {
              EXPECT_EQ(e.cx, 5);
              EXPECT_EQ(e._cur_fmt, FMT_BOLD);  // the last character is bold
          }},
-        {"zoom_in", "", message_is(NOT_YET)},
-        {"zoom_out", "", message_is(NOT_YET)},
-        {"zoom_reset", "", message_is(NOT_YET)},
+        // This terminal cannot zoom: a notice, closed by one key, and the size moved.
+        {"zoom_in", "x", [](EditorTest&, Editor& e) { EXPECT_EQ(e.font_size, 16); }},
+        {"zoom_out", "x", [](EditorTest&, Editor& e) { EXPECT_EQ(e.font_size, 12); }},
+        {"zoom_reset", "x", [](EditorTest&, Editor& e) { EXPECT_EQ(e.font_size, 14); }},
         {"toggle_bars", "", [](EditorTest&, Editor& e) { EXPECT_EQ(e._bar_state, 1); }},
         {"fold_chapter", "", [](EditorTest&, Editor& e) { EXPECT_EQ(e._folded_chapters, std::set<int>{0}); }},
         {"fold_all_chapters", "", [](EditorTest&, Editor& e) {
@@ -76,6 +77,11 @@ TEST_F(EditorTest, DispatchEveryCommandModeName) {
         {"exit", "", [](EditorTest&, Editor&) {}},
     };
     EXPECT_EQ(std::size(cases), 29u);
+    // No clipboard program of this machine answers the paste.
+    struct NoPrograms {
+        explicit NoPrograms(const std::string& empty_dir) { sys_overrides().env["PATH"] = empty_dir; }
+        ~NoPrograms() { sys_overrides().env.erase("PATH"); }
+    } no_programs(home.path());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Editor& e = make();

@@ -2,6 +2,7 @@
 // writer captured and no end-of-process hook registered.
 #pragma once
 
+#include "../support/plain_terminal.h"
 #include "../support/temp_dir.h"
 #include "core/editor.h"
 #include "core/exit_hooks.h"
@@ -34,6 +35,7 @@ inline int& clear_hook_registrations() {
 
 class EditorTest : public ::testing::Test {
 public:
+    PlainTerminal plain_terminal;
     void SetUp() override {
         sys_overrides().env["HOME"] = home.path();
         reload_config_paths();

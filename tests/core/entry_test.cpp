@@ -6,6 +6,7 @@
 #include "platform/sys.h"
 #include "support/temp_dir.h"
 #include "tables/constants.h"
+#include "zoom/font_ctrl.h"
 
 #include <clocale>
 #include <filesystem>
@@ -174,12 +175,21 @@ TEST(Entry, ScreenWrapperRestoresTheTerminalHoweverTheFunctionEnds) {
 TEST(Entry, FontReportWinsAndNeverTouchesTheScreen) {
     EnvGuard env;
     env.set("ESCDELAY", nullptr);
+    for (const char* v : {"KITTY_WINDOW_ID", "KITTY_PID", "FOOT_VERSION", "FOOT_SERVER_SOCKET", "VTE_VERSION",
+                          "WEZTERM_UNIX_SOCKET", "WEZTERM_PANE", "TERM_PROGRAM", "DISPLAY", "WAYLAND_DISPLAY"})
+        env.set(v, nullptr);
+    env.set("TERM", "xterm-256color");
+    // The console probe is answered "no" without asking the real terminal.
+    zoom_overrides().tty_ioctl = [](unsigned long, void*) { return -1; };
     g_log = {};
     testing::internal::CaptureStdout();
     int status = start({"doc.odt", "--key-debug", "--font-debug"}, factory(""));
     std::string out = testing::internal::GetCapturedStdout();
+    zoom_overrides().tty_ioctl = nullptr;
     EXPECT_EQ(status, 0);
-    EXPECT_EQ(out, "Font control: Not available yet\n");
+    EXPECT_TRUE(out.starts_with("\u2500\u2500 inkwren font-debug ")) << out;
+    EXPECT_NE(out.find("\n  Detected kind : xterm\n"), std::string::npos) << out;
+    EXPECT_TRUE(out.ends_with("\u2500\n")) << out;
     EXPECT_EQ(g_log.made, 0);
     EXPECT_EQ(std::getenv("ESCDELAY"), nullptr);
 }

@@ -90,7 +90,7 @@ case_control_keys_are_keys() {
     e2e_wait_for "Undo."
     e2e_assert_screen_lacks "xy"
     e2e_key 'C-\'
-    e2e_wait_for "Not available yet"
+    e2e_wait_for "Zoom not available — use Ctrl+= in foot"
     e2e_key C-c
     e2e_type "Q"
     e2e_wait_for "xQ"

@@ -107,7 +107,46 @@ case_open_with_unsaved_changes() {
     e2e_wait_exit 0
 }
 
-for c in case_save_as_then_reopen case_reopen case_insert_and_undo case_open_with_unsaved_changes; do
+# A LibreOffice document with a table: the first save over it asks, "n" keeps
+# the file as it was, "y" saves and the next save asks nothing.
+case_save_over_content_from_elsewhere() {
+    e2e_init "$1"
+    cp "$(dirname "$0")/../fixtures/odt/lost-table.odt" "$E2E_WORK/table.odt"
+    local before question="Tables will be lost. Save anyway? [y/n]"
+    before=$(md5sum <"$E2E_WORK/table.odt")
+    e2e_start table.odt
+    e2e_wait_for "Opened: table.odt"
+    e2e_wait_for "Cell B1"
+    e2e_type "X"
+    e2e_key Escape
+    e2e_type "s"
+    e2e_wait_for "$question"
+    e2e_type "n"
+    e2e_wait_for "Save cancelled."
+    [ "$(md5sum <"$E2E_WORK/table.odt")" = "$before" ] || e2e_fail "table.odt changed after n"
+    e2e_key Escape
+    e2e_type "s"
+    e2e_wait_for "$question"
+    e2e_type "y"
+    e2e_wait_for "Saved (ODT): table.odt"
+    e2e_type "Y"
+    e2e_key Escape
+    e2e_type "s"
+    local i
+    for i in $(seq 50); do
+        unzip -p "$E2E_WORK/table.odt" content.xml 2>/dev/null | grep -q "XYA table follows." && break
+        sleep 0.1
+    done
+    unzip -p "$E2E_WORK/table.odt" content.xml | grep -q "XYA table follows." ||
+        e2e_fail "second save: $(unzip -p "$E2E_WORK/table.odt" content.xml)"
+    e2e_assert_screen_lacks "will be lost"
+    e2e_key Escape
+    e2e_type "q"
+    e2e_wait_exit 0
+}
+
+for c in case_save_as_then_reopen case_reopen case_insert_and_undo case_open_with_unsaved_changes \
+    case_save_over_content_from_elsewhere; do
     ("$c" "$1") || { echo "in $c" >&2; exit 1; }
 done
 e2e_pass

@@ -5,6 +5,7 @@
 #include "core/editor.h"
 #include "platform/fake_screen.h"
 #include "platform/utf8.h"
+#include "../support/plain_terminal.h"
 
 #include <gtest/gtest.h>
 
@@ -32,6 +33,7 @@ struct Doc {
 
 class EditTest : public ::testing::Test {
 protected:
+    PlainTerminal plain_terminal;
     EditTest() : screen(24, 80), ed(&screen, std::nullopt) {}
 
     void load(const Doc& d) {

@@ -91,6 +91,21 @@ TEST_F(Undo, NestedEditIsTakenBackWholeThenTheOuterRecordIsDropped) {
     EXPECT_EQ(msg(), "Undo. (0 left)");
 }
 
+TEST_F(Undo, KeystrokeNestedInALineEditIsTakenBackWhole) {
+    load({"abc", "def"});
+    at(0, 1);
+    ed._push_undo(0, 1);
+    ed.insert_char(U'X');
+    ed.lines[0] += U"!";  // the outer edit changes the same line further
+    ed._finalize_undo(1);
+    EXPECT_EQ(text(), (V{"aXbc!", "def"}));
+    ed.do_undo();
+    EXPECT_EQ(text(), (V{"abc", "def"}));
+    EXPECT_EQ(std::pair(ed.cy, ed.cx), std::pair(0, 1));
+    ed.do_redo();
+    EXPECT_EQ(text(), (V{"aXbc!", "def"}));
+}
+
 TEST_F(Undo, BulkRecordsKeepOnlyWhatChanged) {
     V doc;
     for (int i = 0; i < 1000; ++i) doc.push_back("line " + std::to_string(i));
@@ -116,6 +131,45 @@ TEST_F(Undo, BulkRecordsKeepOnlyWhatChanged) {
     ed.do_undo();
     EXPECT_EQ(text(), doc);
     EXPECT_EQ(ed.pagebreak_lines, (std::set<int>{10, 500}));
+}
+
+// Keystrokes in a very long line record the characters they change, not the
+// line: undo memory must not grow with the line.
+TEST_F(Undo, KeystrokesInALongLineRecordOnlyWhatChanged) {
+    const std::string long_line(200000, 'x');
+    load(Doc{{"before", long_line + "yz", "after"}, {{}, {{10, 150000, 1}}, {}}, {1}});
+    auto record_chars = [&] {
+        const UndoSnapshot& r = ed._undo_stack.back();
+        size_t n = 0;
+        for (const Text& t : r.old_lines) n += t.size();
+        for (const Text& t : r.new_lines) n += t.size();
+        return n;
+    };
+    const auto original = ed.lines;
+    at(1, 100000);
+    ed.insert_char(U'a');
+    EXPECT_LE(record_chars(), 1u);
+    ed.backspace();
+    ed.delete_char();
+    ed.insert_newline();
+    EXPECT_LE(record_chars(), 2u);
+    ed.backspace();  // joins the halves again
+    at(1, 0);
+    ed.backspace();  // joins with the line before
+    ed.cx = static_cast<int>(ed.lines[0].size());
+    ed.delete_char();  // and with the line after
+    EXPECT_LE(record_chars(), 8u);
+    EXPECT_EQ(ed.lines[0].size(), 6 + long_line.size() - 1 + 2 + 5);  // Delete took one x
+    for (int i = 0; i < 7; ++i) {
+        ed.do_undo();
+        EXPECT_EQ(msg(), "Undo. (" + std::to_string(6 - i) + " left)");
+    }
+    EXPECT_EQ(ed.lines, original);
+    EXPECT_EQ(ed.fmt_lines[1], (SpanList{{10, 150000, 1}}));
+    EXPECT_EQ(ed.pagebreak_lines, std::set<int>{1});
+    for (int i = 0; i < 7; ++i) ed.do_redo();
+    EXPECT_EQ(ed.lines.size(), 1u);
+    EXPECT_EQ(ed.lines[0], T("before") + Text(long_line.size() - 1, U'x') + T("yzafter"));
 }
 
 TEST_F(Undo, SamePageBreaksTellsWhetherTheSetMoved) {

@@ -3,6 +3,7 @@
 #include "formats/odt.h"
 #include "platform/fs.h"
 #include "platform/key_reader.h"
+#include "render/cells.h"
 #include "tables/keycodes.h"
 
 #include <sys/stat.h>
@@ -66,6 +67,41 @@ TEST_F(FilesTest, BrowserScreenAtEightyColumns) {
     EXPECT_EQ(screen.row_trimmed(4), "");
     EXPECT_EQ(screen.row_trimmed(23), " ↑↓ move   Enter/→ open   ←/Bksp parent   ESC cancel");
     EXPECT_EQ(screen.cursor_visibility(), 0);
+}
+
+// File names go through the same cell rules as the text: no control
+// character, line feed or direction override reaches the terminal, wide
+// characters take their two cells, and the size and date columns stay put.
+TEST_F(FilesTest, BrowserDrawsAnyFileNameInItsCells) {
+    std::string long_name;
+    for (int i = 0; i < 30; ++i) long_name += "語";
+    const std::vector<std::pair<std::string, Text>> names = {
+        {"日本.txt", U"日本.txt"},
+        {"a\nb.txt", U"a\u240ab.txt"},
+        {"evil\u202etxt.md", U"eviltxt.md"},
+        {"tab\there.md", U"tab here.md"},
+        {"esc\x1b[31m.txt", U"esc\u241b[31m.txt"},
+        {"Cafe\u0301.txt", U"Cafe\u0301.txt"},
+        {long_name + ".txt", Text(24, U'語') + U" …"},
+    };
+    std::set<Text> want;
+    for (const auto& [name, shown] : names) {
+        set_mtime(docs.write(name, "x"), 2026, 3, 4, 5, 6);
+        Text label = shown + Text(static_cast<size_t>(std::max(0, 50 - text_cells(shown))), U' ');
+        want.insert(U"   " + label + U"       1B  2026-03-04 05:06");  // 80 cells
+    }
+
+    make(docs.file("new.txt"));
+    screen.push_key(ESC);
+    EXPECT_EQ(browse(U"Open", false), std::nullopt);
+
+    std::set<Text> rows;
+    for (int y = 2; y < 2 + static_cast<int>(names.size()); ++y) {
+        const Text row = screen.row_text(y);
+        for (char32_t c : row) EXPECT_TRUE(c >= 0x20 && !(c >= 0x202a && c <= 0x202e)) << y;
+        rows.insert(row);
+    }
+    EXPECT_EQ(rows, want);
 }
 
 TEST_F(FilesTest, TypeAheadJumpsAndBackspaceGoesUp) {
@@ -236,6 +272,99 @@ TEST_F(FilesTest, UnreadableStartFileAsksBeforeTheFirstSave) {
     ed->do_save();  // asked once only
     EXPECT_EQ(msg(), "Saved (ODT): broken.odt");
     EXPECT_EQ(read_odt(path).lines, std::vector<Text>{Text()});
+}
+
+std::string fixture(const std::string& name) {
+    return std::string(__FILE__).substr(0, std::string(__FILE__).rfind('/')) + "/../fixtures/odt/" + name;
+}
+
+TEST_F(FilesTest, SavingOverContentFromElsewhereAsksFirst) {
+    struct Case {
+        const char* fixture;
+        const char* question;
+    };
+    const Case cases[] = {
+        {"lost-image.odt", "Images will be lost. Save anyway? [y/n]"},
+        {"lost-table.odt", "Tables will be lost. Save anyway? [y/n]"},
+        {"lost-list.odt", "Lists will be lost. Save anyway? [y/n]"},
+        {"lost-note.odt", "Footnotes will be lost. Save anyway? [y/n]"},
+        {"lo-rich.odt", "Tables, lists, headings will be lost. Save anyway? [y/n]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fixture);
+        std::string path = docs.write(c.fixture, TempDir::read(fixture(c.fixture)));
+        const std::string original = TempDir::read(path);
+        make(path);
+        EXPECT_EQ(msg(), std::string("Opened: ") + c.fixture);
+        set_lines({"edited"});
+        ed->modified = true;
+
+        // "n" and ESC leave the file as it was.
+        for (int key : {int('n'), int(ESC)}) {
+            screen.push_key(key);
+            ed->do_save();
+            EXPECT_EQ(msg(), "Save cancelled.");
+            EXPECT_NE(screen.dump().find(c.question), std::string::npos) << screen.dump();
+            EXPECT_EQ(TempDir::read(path), original);
+            EXPECT_TRUE(ed->modified);
+        }
+        // "y" saves; the next save does not ask again.
+        screen.push_keys("y");
+        ed->do_save();
+        EXPECT_EQ(msg(), std::string("Saved (ODT): ") + c.fixture);
+        EXPECT_EQ(read_odt(path).lines, std::vector<Text>{U"edited"});
+        ed->do_save();
+        EXPECT_EQ(msg(), std::string("Saved (ODT): ") + c.fixture);
+        EXPECT_EQ(screen.pending_keys(), 0u);
+    }
+}
+
+TEST_F(FilesTest, LostContentQuestionComesFirstAndNewFilesNeverAsk) {
+    std::string path = docs.write("table.odt", TempDir::read(fixture("lost-table.odt")));
+    const std::string original = TempDir::read(path);
+    std::string other = docs.write("other.txt", "other");
+    make(path);
+
+    // Save As to a new name: no question, and none for later saves to it.
+    ed->_save_to(docs.file("copy.odt"));
+    EXPECT_EQ(msg(), "Saved (ODT): copy.odt");
+    ed->_save_to(docs.file("copy.odt"));
+    EXPECT_EQ(msg(), "Saved (ODT): copy.odt");
+    EXPECT_EQ(screen.pending_keys(), 0u);
+
+    // Back over the original: asked again, before the overwrite question.
+    screen.push_keys("yn");
+    ed->_save_to(path);
+    EXPECT_EQ(msg(), "Save cancelled.");
+    EXPECT_NE(screen.dump().find("'table.odt' already exists. Overwrite?"), std::string::npos);
+    EXPECT_EQ(TempDir::read(path), original);
+
+    // Plain text is the formatting question's matter, not this one's.
+    screen.push_keys("y");
+    ed->_save_to(other);
+    EXPECT_EQ(msg(), "Saved (TXT): other.txt");
+
+    // Many kinds: three at most, within 70 characters, then "and more".
+    ed->_lost_content = ~0u;
+    ed->_lost_content_written.reset();
+    screen.push_keys("n");
+    ed->_save_to(path);
+    std::string box = screen.dump();
+    const std::string want = "Images, tables, lists and more will be lost. Save anyway? [y/n]";
+    EXPECT_NE(box.find(want), std::string::npos) << box;
+    ed->_lost_content = LOST_CHANGES | LOST_TEXT_BOXES | LOST_OTHER | LOST_COMMENTS;
+    screen.push_keys("n");
+    ed->_save_to(path);
+    box = screen.dump();
+    EXPECT_NE(box.find("Tracked changes, text boxes and more will be lost. Save anyway? [y/n]"), std::string::npos)
+        << box;
+
+    // Insert adds the kinds of the inserted file; Open replaces them.
+    make(other);
+    EXPECT_EQ(ed->_lost_content, 0u);
+    screen.push_keys("t\r");
+    ed->do_insert_document();
+    EXPECT_EQ(ed->_lost_content, unsigned(LOST_TABLES)) << msg();
 }
 
 TEST_F(FilesTest, OpenAsksAboutUnsavedChanges) {

@@ -50,6 +50,33 @@ TEST(OdtRead, ListsSectionsAndTablesAreReadInDocumentOrder) {
     EXPECT_EQ(d.pagebreak_lines, (std::set<int>{4}));
 }
 
+TEST(OdtRead, FramesTextBoxesAndIndexBodiesAreReadInDocumentOrder) {
+    const std::string draw = " xmlns:draw=\"urn:oasis:names:tc:opendocument:xmlns:drawing:1.0\"";
+    DocumentContent d = read_content(content_xml(
+        "<text:p>before</text:p>"
+        "<draw:frame" + draw + " text:anchor-type=\"page\"><draw:text-box><text:p>in the box</text:p>"
+        "<text:list><text:list-item><text:p>box list</text:p></text:list-item></text:list></draw:text-box></draw:frame>"
+        "<draw:frame" + draw + " text:anchor-type=\"page\"><draw:image/></draw:frame>"
+        "<text:table-of-content><text:table-of-content-source><text:index-title-template>Template</text:index-title-template>"
+        "<text:table-of-content-entry-template><text:index-entry-text/></text:table-of-content-entry-template>"
+        "</text:table-of-content-source><text:index-body><text:index-title><text:p>Contents</text:p></text:index-title>"
+        "<text:p>Chapter<text:tab/>1</text:p></text:index-body></text:table-of-content>"
+        "<text:alphabetical-index><text:index-body><text:p>word, 3</text:p></text:index-body></text:alphabetical-index>"
+        "<text:p>in a paragraph <draw:frame" + draw + "><draw:text-box><text:p>inline box</text:p></draw:text-box>"
+        "</draw:frame>after</text:p>"));
+    EXPECT_EQ(d.lines, (std::vector<Text>{U"before", U"in the box", U"box list", U"Contents", U"Chapter\t1",
+                                          U"word, 3", U"in a paragraph inline boxafter"}));
+    EXPECT_EQ(d.lost_content, unsigned(LOST_TEXT_BOXES | LOST_LISTS | LOST_IMAGES | LOST_INDEXES));
+}
+
+TEST(OdtRead, LibreOfficeTextBoxAndContentsKeepTheirText) {
+    DocumentContent d = read_odt(fixture("textbox-toc.odt"));
+    EXPECT_EQ(d.lines, texts({"Text in a box", "Second box line", "Contents", "The Start\t1", "The End\t1", "The Start",
+                              "Body text.", "The End"}));
+    EXPECT_EQ(d.fmt_lines[0], (SpanList{{10, 13, 1}}));
+    EXPECT_EQ(d.lost_content & (LOST_TEXT_BOXES | LOST_INDEXES), unsigned(LOST_TEXT_BOXES | LOST_INDEXES));
+}
+
 TEST(OdtRead, EmptyBodiesGiveTheEmptyDocument) {
     const std::string bodies[] = {
         content_xml(""),
@@ -70,7 +97,8 @@ TEST(OdtRead, StylesXmlIsOptionalAndWinsOnEqualNames) {
     std::string content = content_xml(body, style("Both", "bold") + style("Auto", "", "", "Only"));
     std::string styles = styles_xml(style("Both", "", "italic") + style("Only", "bold"));
     DocumentContent d = read_content(content, &styles);
-    EXPECT_EQ(d.fmt_lines, (std::vector<SpanList>{{{0, 1, 2}}, {}, {{0, 1, 1}}}));
+    // "Auto" inherits the bold of its parent in styles.xml, as LibreOffice shows it.
+    EXPECT_EQ(d.fmt_lines, (std::vector<SpanList>{{{0, 1, 2}}, {{0, 1, 1}}, {{0, 1, 1}}}));
     std::string broken = "<office:document-styles";
     DocumentContent without = read_content(content, &broken);
     EXPECT_EQ(without.fmt_lines, (std::vector<SpanList>{{{0, 1, 1}}, {}, {}}));
@@ -100,6 +128,81 @@ TEST(OdtRead, FixturesFromOtherWriters) {
     size_t bold_at = l1.find("bold words here");
     ASSERT_NE(bold_at, std::string::npos);
     EXPECT_EQ(pd.fmt_lines[1], (SpanList{{int(bold_at), int(bold_at) + 15, 1}, {int(bold_at) + 20, int(bold_at) + 32, 2}}));
+}
+
+TEST(OdtRead, ReportsContentTheModelCannotKeep) {
+    struct Case {
+        const char* what;
+        std::string source;  // a fixture name or a body
+        unsigned kinds;
+    };
+    const std::string draw = " xmlns:draw=\"urn:oasis:names:tc:opendocument:xmlns:drawing:1.0\"";
+    const Case cases[] = {
+        {"picture", "lost-image.odt", LOST_IMAGES},
+        {"table", "lost-table.odt", LOST_TABLES},
+        {"numbered list", "lost-list.odt", LOST_LISTS},
+        {"footnote", "lost-note.odt", LOST_NOTES},
+        {"headings and a list", "pandoc-chapters.odt", LOST_HEADINGS | LOST_LISTS},
+        {"plain paragraphs and marks", "<text:sequence-decls/><text:p>a<text:s/><text:tab/><text:bookmark text:name=\"b\"/>"
+                                      "<text:soft-page-break/><text:span>b</text:span></text:p>", 0},
+        {"tracked changes stay out of the text",
+         "<text:tracked-changes><text:changed-region><text:deletion><text:p>gone</text:p></text:deletion>"
+         "</text:changed-region></text:tracked-changes><text:p>x<text:change-start text:change-id=\"c\"/></text:p>",
+         LOST_CHANGES},
+        {"table of contents and section",
+         "<text:table-of-content><text:table-of-content-source/><text:index-body><text:p>Entry</text:p></text:index-body>"
+         "</text:table-of-content><text:section><text:p>In a section</text:p></text:section>",
+         LOST_INDEXES | LOST_SECTIONS},
+        {"text box holding a picture",
+         "<text:p><draw:frame" + draw + "><draw:text-box><text:p>box<draw:frame><draw:image/></draw:frame></text:p>"
+         "</draw:text-box></draw:frame></text:p>",
+         LOST_TEXT_BOXES | LOST_IMAGES},
+        {"unknown field", "<text:p>Page <text:page-number>3</text:page-number></text:p>", LOST_OTHER},
+        {"comment", "<text:p>x<office:annotation><text:p>note</text:p></office:annotation></text:p>", LOST_COMMENTS},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DocumentContent d = c.source.find('<') == std::string::npos ? read_odt(fixture(c.source))
+                                                                     : read_content(content_xml(c.source));
+        EXPECT_EQ(d.lost_content, c.kinds);
+    }
+
+    // What this program writes reports nothing, also over a package from elsewhere.
+    TempDir dir;
+    std::string saved = dir.file("saved.odt");
+    std::filesystem::copy_file(fixture("lo-rich.odt"), saved);
+    EXPECT_NE(read_odt(saved).lost_content, 0u);
+    std::vector<SpanList> fmt = {{{0, 4, FMT_BOLD}}, {}};
+    std::set<int> pb = {1};
+    write_odt(texts({"bold  and\ttab", " two"}), saved, saved, &fmt, &pb);
+    EXPECT_EQ(read_odt(saved).lost_content, 0u);
+}
+
+// What LibreOffice shows for each paragraph of nested-spans.odt (seen in its
+// HTML and ODT conversions of the file): inner styles change only what they set.
+TEST(OdtRead, NestedSpansReadAsLibreOfficeShowsThem) {
+    DocumentContent d = read_odt(fixture("nested-spans.odt"));
+    const std::vector<SpanList> seen = {
+        {{3, 5, 1}, {5, 7, 3}, {7, 9, 1}},                // automatic italic in automatic bold
+        {{3, 5, 1}, {5, 7, 3}, {7, 9, 1}},                // named italic in named bold
+        {{3, 5, 1}, {5, 7, 3}, {7, 9, 1}},                // named in automatic
+        {{3, 5, 1}, {5, 7, 3}, {7, 9, 1}},                // automatic in named
+        {{3, 5, 1}, {7, 9, 1}},                           // named normal weight in named bold
+        {{3, 9, 1}},                                      // a style without properties
+        {{3, 5, 1}, {7, 9, 1}},                           // automatic normal weight in automatic bold
+        {{0, 3, 1}, {3, 5, 3}, {5, 6, 1}, {6, 8, 3}},     // italic spans in a bold paragraph
+        {{3, 5, 2}, {5, 7, 3}, {7, 9, 2}},                // automatic style with a named parent
+        {{4, 6, 2}, {6, 8, 3}, {8, 10, 2}},               // named bold in named italic
+        {{4, 9, 1}, {9, 13, 3}, {13, 15, 1}},             // three levels
+        {{4, 6, 1}, {6, 9, 3}, {9, 13, 2}, {13, 15, 1}},  // three named levels ending in normal weight
+    };
+    ASSERT_EQ(d.fmt_lines.size(), seen.size());
+    for (size_t i = 0; i < seen.size(); ++i) EXPECT_EQ(d.fmt_lines[i], seen[i]) << utf8_encode(d.lines[i]);
+
+    DocumentContent html = read_odt(fixture("strong-em.odt"));
+    EXPECT_EQ(html.lines, texts({"Plain, strong, emphasis and both at once.", "Emphasis with strong inside it."}));
+    EXPECT_EQ(html.fmt_lines, (std::vector<SpanList>{{{7, 13, 1}, {15, 23, 2}, {28, 40, 3}},
+                                                     {{0, 14, 2}, {14, 27, 3}, {27, 31, 2}}}));
 }
 
 struct HostileFile {

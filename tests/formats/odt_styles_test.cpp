@@ -47,6 +47,26 @@ TEST(OdtStyles, ResolutionWithParents) {
     }
 }
 
+TEST(OdtStyles, RecordsWhichPropertiesAStyleSets) {
+    TextStyleMap m = styles_of(style("I", "", "italic") + style("Child", "", "", "I") + style("N", "normal") +
+                               style("Odd", "700", "Italic") + style("Named", "", "", "Common"),
+                               style("Common", "bold"));
+    auto sets = [&](const char* name) { return std::pair{m.at(name).sets_bold, m.at(name).sets_italic}; };
+    EXPECT_EQ(sets("I"), std::pair(false, true));
+    EXPECT_EQ(sets("Child"), std::pair(false, true));
+    EXPECT_EQ(sets("N"), std::pair(true, false));
+    EXPECT_EQ(sets("Odd"), std::pair(false, false));  // values that decide nothing
+    EXPECT_EQ(sets("Named"), std::pair(true, false));
+
+    // A parent found only in the other document (styles.xml for content.xml).
+    auto content = xml_parse("<office:document-content" + NS_DECLS + "><office:automatic-styles>" +
+                             style("T1", "", "italic", "Strong") + "</office:automatic-styles></office:document-content>");
+    auto styles = xml_parse("<office:document-styles" + NS_DECLS + "><office:styles>" + style("Strong", "bold") +
+                            "</office:styles></office:document-styles>");
+    EXPECT_EQ(collect_text_styles(*content).at("T1"), BI(false, true));
+    EXPECT_EQ(collect_text_styles(*content, styles.get()).at("T1"), BI(true, true));
+}
+
 std::string chain_name(int i) {
     std::string s = std::to_string(i);
     s.insert(s.begin(), 'S');
@@ -62,10 +82,10 @@ TEST(OdtStyles, DepthLimitDependsOnTableOrder) {
         reversed = s + reversed;
     }
     TextStyleMap m = styles_of(chain);
-    for (int i = 0; i <= 10; ++i) EXPECT_FALSE(m.at(chain_name(i)).first) << i;
-    EXPECT_TRUE(m.at("S11").first);
+    for (int i = 0; i <= 10; ++i) EXPECT_FALSE(m.at(chain_name(i)).bold) << i;
+    EXPECT_TRUE(m.at("S11").bold);
     TextStyleMap r = styles_of(reversed);
-    for (int i = 0; i <= 11; ++i) EXPECT_TRUE(r.at(chain_name(i)).first) << i;
+    for (int i = 0; i <= 11; ++i) EXPECT_TRUE(r.at(chain_name(i)).bold) << i;
 }
 
 TEST(OdtStyles, NamelessStylesAndEmptyRoots) {

@@ -236,4 +236,113 @@ TEST(OdtWrite, SourcesThatCannotBeUsed) {
     EXPECT_THROW(write_odt({U"x"}, dir.file("no/such/dir.odt")), FsError);
 }
 
+std::string odt_fixture(const std::string& name) {
+    return (std::filesystem::path(__FILE__).parent_path() / "../fixtures/odt" / name).string();
+}
+
+TEST(OdtWrite, SavingOverAPackageKeepsItsProperties) {
+    TempDir dir;
+    std::string path = dir.file("props.odt");
+    std::filesystem::copy_file(odt_fixture("props.odt"), path);
+    write_odt({U"new text"}, path, path);
+    std::string meta = ZipReader(TempDir::read(path)).read("meta.xml");
+    for (const char* kept : {"<dc:title>The Lighthouse Keeper</dc:title>", "<dc:subject>A novella</dc:subject>",
+                             "<dc:description>First draft, chapters one to three.</dc:description>",
+                             "<meta:keyword>sea</meta:keyword>", "<meta:keyword>light</meta:keyword>",
+                             "<meta:initial-creator>Ada Quill</meta:initial-creator>", "<dc:creator>Ben Marsh</dc:creator>",
+                             "<dc:language>en-GB</dc:language>",
+                             "<meta:user-defined meta:name=\"Draft\" meta:value-type=\"float\">3</meta:user-defined>"})
+        EXPECT_NE(meta.find(kept), std::string::npos) << kept << "\n" << meta;
+    for (const char* gone : {"LibreOffice", "document-statistic"}) EXPECT_EQ(meta.find(gone), std::string::npos) << gone;
+    EXPECT_EQ(meta.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n", 0), 0u);
+    auto root = xml_parse(meta);
+    XmlElement* m = root->find(xml_tag(NS_OFFICE, "meta"));
+    ASSERT_TRUE(m);
+    EXPECT_EQ(m->find(xml_tag(NS_META, "generator"))->text, "inkwren_1.0/1.0");
+    EXPECT_EQ(m->find_all(xml_tag(NS_META, "generator")).size(), 1u);
+    EXPECT_EQ(m->find(xml_tag(NS_META, "creation-date"))->text, m->find(xml_tag(NS_DC, "date"))->text);
+
+    // A meta.xml that is missing or damaged is made anew.
+    for (const char* bad : {"", "<broken"}) {
+        std::vector<Member> members = {{"mimetype", "application/vnd.oasis.opendocument.text"},
+                                       {"content.xml", content_xml("<text:p>x</text:p>")}};
+        if (*bad) members.push_back({"meta.xml", bad});
+        std::string other = dir.write("other.odt", package(members));
+        write_odt({U"y"}, other, other);
+        EXPECT_NE(ZipReader(TempDir::read(other)).read("meta.xml").find("inkwren_1.0/1.0"), std::string::npos);
+    }
+}
+
+TEST(OdtWrite, MimetypeAndManifestRootAlwaysAgree) {
+    const std::string text = "application/vnd.oasis.opendocument.text";
+    auto manifest = [](const std::string& root_type, bool lists_meta = true) {
+        std::string m = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><manifest:manifest "
+                        "xmlns:manifest=\"urn:oasis:names:tc:opendocument:xmlns:manifest:1.0\" manifest:version=\"1.3\">";
+        if (!root_type.empty())
+            m += "<manifest:file-entry manifest:full-path=\"/\" manifest:media-type=\"" + root_type + "\"/>";
+        m += "<manifest:file-entry manifest:full-path=\"content.xml\" manifest:media-type=\"text/xml\"/>";
+        if (lists_meta) m += "<manifest:file-entry manifest:full-path=\"meta.xml\" manifest:media-type=\"text/xml\"/>";
+        return m + "</manifest:manifest>";
+    };
+    struct Case {
+        const char* what;
+        std::string mimetype, manifest_root;
+        bool has_manifest;
+        bool copied_raw;
+        bool lists_meta = true;
+    };
+    const Case cases[] = {
+        {"text", text, text, true, true},
+        {"text-web", "application/vnd.oasis.opendocument.text-web", "application/vnd.oasis.opendocument.text-web", true, false},
+        {"text-template", "application/vnd.oasis.opendocument.text-template",
+         "application/vnd.oasis.opendocument.text-template", true, false},
+        {"text-master", "application/vnd.oasis.opendocument.text-master", "application/vnd.oasis.opendocument.text-master",
+         true, false},
+        {"no root entry", text, "", true, false},
+        {"no manifest", text, "", false, false},
+        {"meta.xml not listed", text, text, true, false, false},
+    };
+    const std::string ns_manifest = "urn:oasis:names:tc:opendocument:xmlns:manifest:1.0";
+    TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<Member> members = {{"mimetype", c.mimetype}, {"content.xml", content_xml("<text:p>x</text:p>")}};
+        if (c.has_manifest) members.push_back({"META-INF/manifest.xml", manifest(c.manifest_root, c.lists_meta)});
+        std::string path = dir.write("doc.odt", package(members));
+        ZipReader before(TempDir::read(path));
+        write_odt({U"y"}, path, path);
+        ZipReader after(TempDir::read(path));
+        EXPECT_EQ(after.read("mimetype"), text);
+        auto root = xml_parse(after.read("META-INF/manifest.xml"));
+        std::vector<std::string> roots;
+        std::set<std::string> listed;
+        for (XmlElement* e : root->find_all(xml_tag(ns_manifest, "file-entry"))) {
+            std::string path = e->get(xml_tag(ns_manifest, "full-path"));
+            listed.insert(path);
+            if (path == "/") roots.push_back(e->get(xml_tag(ns_manifest, "media-type")));
+        }
+        EXPECT_EQ(roots, std::vector<std::string>{text});
+        EXPECT_TRUE(listed.count("content.xml") && listed.count("meta.xml"));
+        if (c.copied_raw) {
+            EXPECT_EQ(after.raw_data(*after.find("META-INF/manifest.xml")),
+                      before.raw_data(*before.find("META-INF/manifest.xml")));
+        }
+    }
+}
+
+TEST(OdtWrite, ASourceInAnotherEncodingIsWrittenBackAsUtf8) {
+    std::string latin1 = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><office:document-content" + NS_DECLS +
+                         "><office:automatic-styles><style:style style:name=\"\xC9t\" style:family=\"text\"/>"
+                         "</office:automatic-styles><office:body><office:text><text:p>caf\xE9</text:p>"
+                         "</office:text></office:body></office:document-content>";
+    TempDir dir;
+    std::string path = dir.write("latin.odt", odt(latin1));
+    EXPECT_EQ(read_odt(path).lines, std::vector<Text>{U"caf\u00e9"});
+    write_odt({U"th\u00e9 \u00bd"}, path, path);
+    std::string content = ZipReader(TempDir::read(path)).read("content.xml");
+    EXPECT_EQ(content.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>", 0), 0u);
+    EXPECT_NE(content.find("style:name=\"\xC3\x89t\""), std::string::npos) << content;
+    EXPECT_EQ(read_odt(path).lines, std::vector<Text>{U"th\u00e9 \u00bd"});
+}
+
 }  // namespace

@@ -7,6 +7,8 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <iterator>
+#include <random>
 
 namespace {
 
@@ -87,3 +89,39 @@ TEST(PlainText, NonRegularFilesAreRefusedBeforeAnyRead) {
 }
 
 }  // namespace
+
+// The reader splits and decodes in one pass; it must agree with decoding the
+// whole file first and splitting the characters after, on any bytes at all.
+TEST(PlainText, ReadAgreesWithDecodingFirstThenSplitting) {
+    auto reference = [](const std::string& bytes) {
+        Text text = utf8_decode_replace(bytes);
+        auto is_end = [](char32_t c) {
+            return (c >= 0x0A && c <= 0x0D) || (c >= 0x1C && c <= 0x1E) || c == 0x85 || c == 0x2028 || c == 0x2029;
+        };
+        std::vector<Text> lines;
+        size_t start = 0, i = 0;
+        while (i < text.size()) {
+            if (!is_end(text[i])) {
+                ++i;
+                continue;
+            }
+            lines.emplace_back(text, start, i - start);
+            i += (text[i] == U'\r' && i + 1 < text.size() && text[i + 1] == U'\n') ? 2 : 1;
+            start = i;
+        }
+        if (start < text.size() || lines.empty()) lines.emplace_back(text, start);
+        return lines;
+    };
+    const std::string pieces[] = {"a", "plain ascii words ", "\n", "\r", "\r\n", "\x0b", "\x1c", "\x1e", "\x1f", "\x09",
+                            "\xc2\x85", "\xc2", "\x85", "\xe2\x80\xa8", "\xe2\x80\xa9", "\xe2\x80", "\xe2",
+                            "\xf0\x9f\x98\x80", "\xf0\x9f", "\xc3\xa9", "\xff", "\xed\xa0\x80", std::string(1, '\0')};
+    std::mt19937 rng(7);
+    TempDir dir;
+    for (int round = 0; round < 3000; ++round) {
+        std::string bytes;
+        int n = static_cast<int>(rng() % 30);
+        for (int k = 0; k < n; ++k) bytes += pieces[rng() % std::size(pieces)];
+        SCOPED_TRACE(testing::PrintToString(bytes));
+        ASSERT_EQ(read_plain_text(dir.write("r.txt", bytes)).lines, reference(bytes));
+    }
+}

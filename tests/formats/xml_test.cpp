@@ -42,6 +42,33 @@ TEST(Xml, MalformedInputRaisesWithPosition) {
     }
 }
 
+TEST(Xml, DeclaredEncodingIsHonouredAndTheTreeIsUtf8) {
+    const std::string cafe = "caf\xC3\xA9 \xC2\xBD";
+    std::string utf16 = "\xFF\xFE";
+    for (char c : std::string("<r a=\"x\">ok</r>")) utf16 += std::string{c, '\0'};
+    struct Case {
+        const char* what;
+        std::string doc;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"latin-1", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><r a=\"\xE9\">caf\xE9 \xBD</r>", cafe},
+        {"utf-8 declared", "<?xml version=\"1.0\" encoding=\"utf-8\"?><r a=\"\xC3\xA9\">" + cafe + "</r>", cafe},
+        {"no declaration", "<r a=\"\xC3\xA9\">" + cafe + "</r>", cafe},
+        {"utf-16 with byte-order mark", utf16, "ok"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto root = xml_parse(c.doc);
+        EXPECT_EQ(root->text, c.text);
+        EXPECT_EQ(xml_serialize(*root).find("encoding"), std::string::npos);
+    }
+    EXPECT_EQ(xml_parse(cases[0].doc)->get("a"), "\xC3\xA9");
+    // Unknown encodings and bytes that contradict the declaration are refused.
+    EXPECT_THROW(xml_parse("<?xml version=\"1.0\" encoding=\"x-unknown\"?><r/>"), XmlError);
+    EXPECT_THROW(xml_parse("<?xml version=\"1.0\" encoding=\"US-ASCII\"?><r>\xE9</r>"), XmlError);
+}
+
 TEST(Xml, EntityExpansionBombIsRefused) {
     std::string doc = "<!DOCTYPE r [<!ENTITY a \"aaaaaaaaaa\">";
     std::string prev = "a";

@@ -132,8 +132,12 @@ const Hostile HOSTILE[] = {
     {"too many members",
      [] {
          ZipWriter w;
-         for (size_t i = 0; i <= ZIP_MAX_MEMBERS; ++i) w.add_stored(std::to_string(i), "");
-         return w.finish();
+         for (size_t i = 0; i < ZIP_MAX_MEMBERS; ++i) w.add_stored(std::to_string(i), "");
+         std::string z = w.finish();
+         // The writer stops at the limit: only the end record claims one more.
+         put16_at(z, end_record(z) + 8, uint16_t(ZIP_MAX_MEMBERS + 1));
+         put16_at(z, end_record(z) + 10, uint16_t(ZIP_MAX_MEMBERS + 1));
+         return z;
      },
      "too many members", true},
     {"encrypted",

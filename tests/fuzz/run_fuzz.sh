@@ -28,6 +28,7 @@ for f in pathlib.Path(sys.argv[1]).glob("*.odt"):
         for name in ("mimetype", "content.xml", "styles.xml"):
             zout.writestr(name, zin.read(name), compress_type=zipfile.ZIP_STORED)
 PY
+python3 "$src/tests/fuzz/hostile_seeds.py" "$work/corpus"
 fi
 sources=("$src"/src/formats/*.cpp "$src/src/platform/utf8.cpp" "$src/src/platform/fs.cpp")
 clang++ -std=c++20 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \

@@ -1,3 +1,4 @@
+#include "../support/plain_terminal.h"
 #include "core/editor.h"
 #include "platform/fake_screen.h"
 #include "platform/sys.h"
@@ -20,6 +21,7 @@ void fake_sleep(double s) {
 
 class EscapeReaderTest : public ::testing::Test {
 protected:
+    PlainTerminal plain_terminal;
     void SetUp() override {
         g_now = 100;
         g_sleeps = 0;

@@ -2,6 +2,7 @@
 // by soffice, must show the same text, bold, italic and page breaks; packages
 // LibreOffice writes must read back as the same lines and spans.
 #include "formats/odt.h"
+#include "formats/zip.h"
 #include "platform/process.h"
 #include "platform/utf8.h"
 #include "support/temp_dir.h"
@@ -122,6 +123,114 @@ TEST_F(Soffice, PackagesLibreOfficeWritesReadAsTheSameLinesAndSpans) {
     EXPECT_EQ(pd.lines.size(), 6u);
     EXPECT_EQ(pd.lines[3], U"second item with bold");
     EXPECT_EQ(pd.fmt_lines[3], (SpanList{{17, 21, 1}}));
+}
+
+// LibreOffice writes what it shows of nested spans as flat automatic styles;
+// reading its conversion must give what we read from the nested original:
+// named styles inside named ones, automatic inside automatic, and mixed.
+TEST_F(Soffice, NestedSpansReadAsLibreOfficeShowsThem) {
+    std::vector<std::string> files;
+    for (const char* name : {"nested-spans.odt", "strong-em.odt"}) {
+        files.push_back(dir_->file(std::string("nest-") + name));
+        fs::copy_file(fixture(name), files.back());
+    }
+    std::string out = convert(files, "odt");
+    for (const char* name : {"nested-spans.odt", "strong-em.odt"}) {
+        SCOPED_TRACE(name);
+        DocumentContent ours = read_odt(fixture(name));
+        DocumentContent shown = read_odt(out + "/nest-" + name);
+        EXPECT_EQ(shown.lines, ours.lines);
+        EXPECT_EQ(shown.fmt_lines, ours.fmt_lines);
+    }
+    // Bold italic in both kinds of nesting.
+    DocumentContent nested = read_odt(fixture("nested-spans.odt"));
+    EXPECT_EQ(nested.fmt_lines[0], (SpanList{{3, 5, 1}, {5, 7, 3}, {7, 9, 1}}));
+    EXPECT_EQ(nested.fmt_lines[1], nested.fmt_lines[0]);
+}
+
+// A package like src with another type in its "mimetype" and manifest root.
+std::string retyped_package(const std::string& src, const std::string& type) {
+    ZipReader in(TempDir::read(src));
+    ZipWriter out;
+    out.add_stored("mimetype", type);
+    const std::string text_root = "manifest:full-path=\"/\" manifest:media-type=\"application/vnd.oasis.opendocument.text\"";
+    for (const ZipEntry& e : in.entries()) {
+        if (e.name == "mimetype") continue;
+        std::string data = in.read(e);
+        if (e.name == "META-INF/manifest.xml") {
+            size_t at = data.find(text_root);
+            EXPECT_NE(at, std::string::npos);
+            if (at != std::string::npos)
+                data.replace(at, text_root.size(), "manifest:full-path=\"/\" manifest:media-type=\"" + type + "\"");
+        }
+        out.add_deflated(e.name, data);
+    }
+    return out.finish();
+}
+
+std::string latin1_package() {
+    const std::string ns = " xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\""
+                           " xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\"";
+    ZipWriter z;
+    z.add_stored("mimetype", "application/vnd.oasis.opendocument.text");
+    z.add_deflated("content.xml", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><office:document-content" + ns +
+                                      " office:version=\"1.3\"><office:body><office:text><text:p>Caf\xE9 cr\xE8me \xBD"
+                                      "</text:p></office:text></office:body></office:document-content>");
+    z.add_deflated("META-INF/manifest.xml",
+                   "<?xml version=\"1.0\" encoding=\"UTF-8\"?><manifest:manifest xmlns:manifest=\"urn:oasis:names:tc:"
+                   "opendocument:xmlns:manifest:1.0\" manifest:version=\"1.3\"><manifest:file-entry manifest:full-path="
+                   "\"/\" manifest:media-type=\"application/vnd.oasis.opendocument.text\"/><manifest:file-entry "
+                   "manifest:full-path=\"content.xml\" manifest:media-type=\"text/xml\"/></manifest:manifest>");
+    return z.finish();
+}
+
+// Documents from elsewhere, saved over by us: LibreOffice opens every one and
+// shows the same text, bold and italic, and the properties stay.
+TEST_F(Soffice, SavedOverDocumentsFromElsewhereKeepTextFormattingAndProperties) {
+    struct Source {
+        std::string name;
+        std::string bytes;
+    };
+    std::vector<Source> sources = {
+        {"html-import", TempDir::read(fixture("strong-em.odt"))},
+        {"text-web", retyped_package(fixture("strong-em.odt"), "application/vnd.oasis.opendocument.text-web")},
+        {"text-template", retyped_package(fixture("strong-em.odt"), "application/vnd.oasis.opendocument.text-template")},
+        {"text-master", retyped_package(fixture("strong-em.odt"), "application/vnd.oasis.opendocument.text-master")},
+        {"textbox-toc", TempDir::read(fixture("textbox-toc.odt"))},
+        {"props", TempDir::read(fixture("props.odt"))},
+        {"latin1", latin1_package()},
+    };
+    for (const char* lost : {"lost-image", "lost-table", "lost-list", "lost-note"})
+        sources.push_back({lost, TempDir::read(fixture(std::string(lost) + ".odt"))});
+    std::vector<std::string> files;
+    std::vector<DocumentContent> read;
+    for (const Source& s : sources) {
+        std::string path = dir_->write("over-" + s.name + ".odt", s.bytes);
+        DocumentContent d = read_odt(path);
+        write_odt(d.lines, path, path, &d.fmt_lines, &d.pagebreak_lines);
+        files.push_back(path);
+        read.push_back(std::move(d));
+    }
+    EXPECT_EQ(read[6].lines, std::vector<Text>{U"Caf\u00e9 cr\u00e8me \u00bd"});
+    EXPECT_NE(std::find(read[4].lines.begin(), read[4].lines.end(), U"Text in a box"), read[4].lines.end());
+    std::string odt_dir = convert(files, "odt");
+    std::string txt_dir = convert(files, "txt:Text (encoded):UTF8,LF,,,");
+    for (size_t i = 0; i < sources.size(); ++i) {
+        SCOPED_TRACE(sources[i].name);
+        std::string shown = odt_dir + "/over-" + sources[i].name + ".odt";
+        ASSERT_TRUE(fs::exists(shown)) << "LibreOffice could not load the saved file";
+        DocumentContent seen = read_odt(shown);
+        EXPECT_EQ(seen.lines, read[i].lines);
+        EXPECT_EQ(seen.fmt_lines, read[i].fmt_lines);
+        std::string txt = TempDir::read(txt_dir + "/over-" + sources[i].name + ".txt");
+        if (txt.rfind("\xef\xbb\xbf", 0) == 0) txt.erase(0, 3);
+        EXPECT_EQ(txt, joined_for_txt(read[i].lines));
+    }
+    std::string meta = ZipReader(TempDir::read(odt_dir + "/over-props.odt")).read("meta.xml");
+    for (const char* kept : {"<dc:title>The Lighthouse Keeper</dc:title>", "<dc:subject>A novella</dc:subject>",
+                             "<meta:initial-creator>Ada Quill</meta:initial-creator>", "<dc:creator>Ben Marsh</dc:creator>",
+                             "<meta:keyword>sea</meta:keyword>", "meta:name=\"Draft\""})
+        EXPECT_NE(meta.find(kept), std::string::npos) << kept << "\n" << meta;
 }
 
 }  // namespace

@@ -180,11 +180,18 @@ struct Edit {
 
 Edit random_edit(Editor& e, std::mt19937& rng) {
     auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    // Wide, combining and zero-width characters among the letters.
+    const Text others = U"中文한\U0001F600\u0301\u200b\u093fé";
+    auto random_char = [&] {
+        if (pick(4) == 0) return U' ';
+        if (pick(4) == 0) return others[pick(static_cast<int>(others.size()))];
+        return static_cast<char32_t>(U'a' + pick(26));
+    };
     auto random_text = [&] {
         Text t;
         int len = pick(3) == 0 ? pick(200) : pick(20);
         if (pick(5) == 0) t = U"- ";
-        for (int i = 0; i < len; ++i) t += pick(4) == 0 ? U' ' : static_cast<char32_t>(U'a' + pick(26));
+        for (int i = 0; i < len; ++i) t += random_char();
         return t;
     };
     auto shift_marks = [&](int from, int by) {
@@ -199,7 +206,7 @@ Edit random_edit(Editor& e, std::mt19937& rng) {
     switch (pick(6)) {
         case 0: {  // type a character
             Text& l = e.lines[y];
-            l.insert(l.begin() + pick(static_cast<int>(l.size()) + 1), pick(5) == 0 ? U' ' : U'q');
+            l.insert(l.begin() + pick(static_cast<int>(l.size()) + 1), random_char());
             return {y, y + 1, 1};
         }
         case 1: {  // split

@@ -125,6 +125,43 @@ TEST(CursorPlacement, CellOfTheCursor) {
     }
 }
 
+// The cursor stands on the cell of its character: wide characters count two
+// cells, a combining mark stands on its letter's cell.
+TEST(CursorPlacement, CellOfTheCursorByCells) {
+    struct Case {
+        const char* name;
+        Text line;
+        int cx, want_y, want_x;
+    };
+    Text cjk39;
+    for (int i = 0; i < 39; ++i) cjk39 += U'中';
+    const std::vector<Case> cases = {
+        {"after two ideographs", U"中文", 2, 1, 5},
+        {"on the second ideograph", U"中文", 1, 1, 3},
+        {"after an accented letter", U"Cafe\u0301", 5, 1, 5},
+        {"on the accent: its letter's cell", U"Cafe\u0301", 4, 1, 4},
+        {"after an emoji", U"\U0001F600x", 1, 1, 3},
+        {"zero-width space", U"a\u200bb", 2, 1, 2},
+        {"a mark at the line start has a cell", U"\u0301x", 1, 1, 2},
+        {"ideographs fill the row exactly", cjk39 + U"文", 39, 2, 1},
+        {"an ideograph that would cross the margin wraps", U"a" + cjk39, 39, 2, 1},
+        {"last ideograph of the first row", U"a" + cjk39, 38, 1, 76},
+        {"list continuation", U"- " + Text(76, U'a') + U" 中文", 80, 2, 5},
+        {"hindi", U"हिन्दी", 6, 1, 6},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LayoutFixture f(24, 80);
+        f.set_lines({c.line});
+        f.ed->cx = c.cx;
+        f.ed->_ensure_cursor_visible();
+        f.screen.move(0, 0);
+        f.ed->_place_cursor();
+        EXPECT_EQ(f.screen.cursor_y(), c.want_y);
+        EXPECT_EQ(f.screen.cursor_x(), c.want_x);
+    }
+}
+
 TEST(CursorPlacement, CountsRulesAndFoldsAndStaysInside) {
     LayoutFixture f(24, 80);
     f.set_lines({U"a", U"b", U"c", U"d", U"e"});

@@ -4,6 +4,7 @@
 #include "core/editor.h"
 #include "platform/fake_screen.h"
 #include "platform/utf8.h"
+#include "../support/plain_terminal.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 #include <vector>
 
 struct EditorOnFakeScreen {
+    PlainTerminal plain_terminal;
     explicit EditorOnFakeScreen(std::vector<std::string> doc = {""}, int rows = 24, int cols = 80)
         : screen(rows, cols), ed(&screen, std::nullopt) {
         set_lines(doc);

@@ -24,3 +24,29 @@ TEST(FakeScreen, ScriptedKeysAndNoDelay) {
     s.nodelay(false);
     EXPECT_THROW(s.getch(), FakeScreenOutOfKeys);
 }
+
+// Cells as a terminal keeps them: a wide character fills two, a combining
+// mark rides in the cell before it, and writing over either half of a wide
+// character blanks the other.
+TEST(FakeScreen, WideAndCombiningCellsLikeATerminal) {
+    FakeScreen s(2, 6);
+    EXPECT_EQ(s.addstr(0, 0, U"a中e\u0301"), SCREEN_OK);
+    EXPECT_EQ(s.row_text(0), U"a中e\u0301  ");
+    EXPECT_EQ(s.cell(0, 1).ch, U'中');
+    EXPECT_TRUE(s.cell(0, 2).second_half);
+    EXPECT_EQ(s.marks(0, 3), U"\u0301");
+    EXPECT_EQ(s.cursor_x(), 4);
+
+    s.addstr(0, 2, U"x");  // over the second half
+    EXPECT_EQ(s.row_text(0), U"a xe\u0301  ");
+    s.addstr(0, 3, U"y");  // over the accented letter: the accent goes too
+    EXPECT_EQ(s.row_text(0), U"a xy  ");
+
+    // A wide character that does not fit on the row wraps like in curses.
+    EXPECT_EQ(s.addstr(0, 5, U"文"), SCREEN_OK);
+    EXPECT_EQ(s.row_text(0), U"a xy  ");
+    EXPECT_EQ(s.row_text(1), U"文    ");
+    s.erase();
+    EXPECT_EQ(s.addstr(1, 4, U"文"), SCREEN_ERR);  // fills the bottom-right cell
+    EXPECT_EQ(s.marks(0, 3), U"");
+}

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <random>
+
 TEST(Utf8, RoundTripsEveryPlane) {
     Text t = U"a\u00e9\u20ac\U0001F600z";
     EXPECT_EQ(utf8_encode(t), "a\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80z");
@@ -31,4 +34,29 @@ TEST(Utf8, IncrementalCompletion) {
     EXPECT_EQ(cp, U'\u00e9');
     EXPECT_EQ(utf8_try_complete("\xc3" "a", cp), -1);
     EXPECT_EQ(utf8_try_complete("\x80", cp), -1);
+}
+
+// ASCII bytes always stand for themselves and end any bad sequence, so
+// decoding may be cut at them: a long text decodes like its pieces.
+TEST(Utf8, LongAsciiRunsDecodeLikeTheirPieces) {
+    const std::string pieces[] = {"abcdefgh", "x", "0123456789abcdef", "\xc3\xa9", "\xe2\x82", "\xff",
+                                  "\xf0\x9f\x98\x80", "\xed\xa0\x80", "\x80"};
+    std::mt19937 rng(11);
+    for (int round = 0; round < 2000; ++round) {
+        std::string bytes;
+        for (int k = static_cast<int>(rng() % 20); k > 0; --k) bytes += pieces[rng() % std::size(pieces)];
+        Text expected;
+        std::string run;  // bytes from 0x80 up, decoded together
+        for (unsigned char c : bytes + ' ') {
+            if (c >= 0x80) {
+                run += static_cast<char>(c);
+                continue;
+            }
+            expected += utf8_decode_replace(run);
+            run.clear();
+            expected += static_cast<char32_t>(c);
+        }
+        expected.pop_back();
+        ASSERT_EQ(utf8_decode_replace(bytes), expected) << testing::PrintToString(bytes);
+    }
 }

@@ -238,3 +238,48 @@ TEST(Toggles, TypewriterWithoutAWritableConfigStillToggles) {
     EXPECT_TRUE(f.ed->_typewriter);
     EXPECT_EQ(f.ed->message, U"Typewriter mode ON");
 }
+
+// A name in any script shows as itself, and a bar cut where a wide character
+// would cross the edge ends in a space instead of spilling over.
+TEST(Bars, WideCharactersShownAndCutByCells) {
+    const Text prefix = U" Inkwren " + T(APP_VERSION) + U" │ ";
+    const int before = static_cast<int>(prefix.size());
+    struct Case {
+        int cols;
+        Text title;
+    } cases[] = {
+        {before + 3, prefix + U"日 "},
+        {before + 4, prefix + U"日本"},
+        {before + 5, prefix + U"日本."},
+    };
+    for (const auto& c : cases) {
+        LayoutFixture f(24, c.cols);
+        f.ed->filepath = "/docs/日本.txt";
+        f.ed->message = U"New file: 日本.txt";
+        f.ed->draw();
+        EXPECT_EQ(f.screen.row_text(0), c.title) << c.cols;
+        EXPECT_EQ(f.screen.cell(0, c.cols - 1).attr, BAR);
+    }
+
+    // The status bar: the message cut by cells, the power field kept whole.
+    struct StatusCase {
+        int cols;
+        Text row;
+    } status[] = {
+        {20, U" New file: 日本. AC "},
+        {19, U" New file: 日本 AC "},
+        {18, U" New file: 日  AC "},  // 本 would cross into the power field
+        {17, U" New file: 日 AC "},
+    };
+    for (const auto& c : status) {
+        LayoutFixture f(24, c.cols);
+        f.ed->message = U"New file: 日本.txt";
+        f.ed->draw();
+        EXPECT_EQ(f.screen.row_text(23), c.row) << c.cols;
+    }
+
+    LayoutFixture f(24, 80);
+    f.ed->filepath = "/docs/日本.txt";
+    f.ed->draw();
+    EXPECT_EQ(f.screen.row_trimmed(0), " Inkwren 1.0 │ 日本.txt  │ zoom 14pt │");
+}

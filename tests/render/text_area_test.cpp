@@ -157,19 +157,53 @@ TEST(TextArea, TypewriterDropsARuleAboveAViewTooHigh) {
     EXPECT_EQ(f.screen.cursor_y(), 9);
 }
 
-// No character can break the frame: every code point takes exactly one cell.
-TEST(TextArea, ControlAndWideCharactersTakeOneCell) {
+// Every character is drawn as itself in the cells the terminal gives it;
+// only controls show a substitute, and direction overrides are never sent.
+TEST(TextArea, EveryCharacterDrawnAsItselfInItsCells) {
     LayoutFixture f(24, 40);
     Text line = U"a\tb";
     line += char32_t(0);
-    line += U"c\x1b" U"d\x7f" U"e\u0085f\u4e2dg\u0301h";
-    f.set_lines({line});
+    line += U"c\x1b" U"d\x7f" U"e\u0085f\u4e2dg\u0301h\u202ei";
+    f.set_lines({line, U"\u0301x", U"\x01\u0301"});
     f.ed->cx = static_cast<int>(line.size());
     f.ed->draw();
-    Text row = f.screen.row_text(1);
-    EXPECT_EQ(row.substr(0, 16), U" a b\u2400c\u241bd\u2421e\ufffdf\ufffdg\ufffdh");
-    EXPECT_EQ(f.screen.cursor_x(), 1 + static_cast<int>(line.size()));
-    for (int x = 16; x < 40; ++x) EXPECT_EQ(row[x], U' ');
+    EXPECT_EQ(f.screen.row_trimmed(1), utf8_encode(U" a b\u2400c\u241bd\u2421e\ufffdf\u4e2dg\u0301hi"));
+    EXPECT_EQ(f.screen.cell(1, 12).ch, U'\u4e2d');
+    EXPECT_TRUE(f.screen.cell(1, 13).second_half);
+    EXPECT_EQ(f.screen.cell(1, 14).ch, U'g');
+    EXPECT_EQ(f.screen.marks(1, 14), U"\u0301");
+    EXPECT_EQ(f.screen.cell(1, 16).ch, U'i');
+    EXPECT_EQ(f.screen.cursor_x(), 17);  // right after the last of 16 cells
+    // A mark with nothing to join stands on a space of its own.
+    EXPECT_EQ(f.screen.row_trimmed(2), utf8_encode(U"  \u0301x"));
+    EXPECT_EQ(f.screen.cell(2, 2).ch, U'x');
+    EXPECT_EQ(f.screen.row_trimmed(3), utf8_encode(U" \u2401 \u0301"));
+}
+
+// Bold and the selection go by characters; a mark always shares its base's
+// cell and attributes, and a wide character never crosses the right margin.
+TEST(TextArea, AttributesAndMarginByCells) {
+    LayoutFixture f(24, 12);  // text width 10
+    f.set_lines({U"ab\u4e2d\u6587e\u0301fghij"});
+    f.ed->fmt_lines[0] = {{2, 3, FMT_BOLD}};
+    f.ed->_sel_anchor = Pos{0, 4};
+    f.ed->cx = 5;  // between the e and its accent
+    f.ed->draw();
+    EXPECT_EQ(f.screen.row_trimmed(1), utf8_encode(U" ab\u4e2d\u6587e\u0301fgh"));
+    EXPECT_EQ(f.screen.cell(1, 3).attr, ATTR_BOLD);
+    EXPECT_EQ(f.screen.cell(1, 4).attr, ATTR_BOLD);
+    EXPECT_EQ(f.screen.cell(1, 5).attr, ATTR_NORMAL);
+    EXPECT_EQ(f.screen.cell(1, 7).attr, ATTR_REVERSE);  // the e carries its accent
+    EXPECT_EQ(f.screen.marks(1, 7), U"\u0301");
+    EXPECT_EQ(f.screen.cell(1, 8).attr, ATTR_NORMAL);
+    EXPECT_EQ(f.screen.row_trimmed(2), " ij");
+    EXPECT_EQ(f.screen.cursor_x(), 7);  // on the cell of the accent's letter
+
+    LayoutFixture g(24, 12);
+    g.set_lines({U"abcdefghi\u4e2d"});
+    g.ed->draw();
+    EXPECT_EQ(g.screen.row(1), " abcdefghi  ");
+    EXPECT_EQ(g.screen.row_trimmed(2), utf8_encode(U" \u4e2d"));
 }
 
 TEST(TextArea, TooSmallAreaDrawsNothing) {

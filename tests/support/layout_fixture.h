@@ -7,6 +7,7 @@
 #include "platform/sys.h"
 #include "platform/utf8.h"
 #include "tables/constants.h"
+#include "plain_terminal.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -15,6 +16,7 @@
 #include <vector>
 
 struct LayoutFixture {
+    PlainTerminal plain_terminal;
     std::string home;
     FakeScreen screen;
     std::unique_ptr<Editor> ed;

@@ -122,6 +122,41 @@ TEST(Notice, CentredAndSized) {
     }
 }
 
+// The box is sized and cut by cells, so its edges stay straight with wide
+// characters inside.
+TEST(Notice, WideCharactersKeepTheBoxStraight) {
+    const Text msg = U"保存しました 日本.txt";  // 21 cells
+    struct Case {
+        int w, left, width;
+        Text middle;
+    } cases[] = {
+        {80, 27, 25, U" 保存しました 日本.txt   "},
+        {24, 2, 20, U" 保存しました 日本. "},  // 18 cells inside
+        {22, 2, 18, U" 保存しました 日  "},    // 本 would cross the edge
+        {21, 2, 17, U" 保存しました 日 "},
+    };
+    for (const auto& c : cases) {
+        EditorOnFakeScreen f({""}, 24, c.w);
+        f.screen.push_key('x');
+        f.ed._mid_notice(msg);
+        std::string rule;
+        for (int i = 0; i < c.width; ++i) rule += "─";
+        EXPECT_EQ(f.screen.row_trimmed(10), std::string(c.left, ' ') + rule) << c.w;
+        EXPECT_EQ(f.screen.row_text(11), Text(c.left, U' ') + c.middle + Text(c.w - c.left - c.width, U' ')) << c.w;
+    }
+}
+
+TEST(QuestionBox, WideQuestionCutByCells) {
+    EditorOnFakeScreen f({""}, 24, 20);
+    // 15 cells wide, 13 inside: the question cut before the ideograph that
+    // would cross the edge, the cursor after it.
+    f.ed._draw_mid_box(10, 2, 15, U"上書きしますか？ [y/n]", U"", 0);
+    EXPECT_EQ(f.screen.row_text(11), U"   上書きします" + Text(5, U' '));
+    EXPECT_EQ(f.screen.cursor_x(), 15);
+    EXPECT_EQ(f.screen.cell(11, 15).attr, color_pair(PAIR_PROMPT) | ATTR_REVERSE);
+    EXPECT_EQ(f.screen.cell(11, 16).attr, color_pair(PAIR_PROMPT));
+}
+
 TEST(Notice, ConsumesExactlyOneWholeKey) {
     struct Case {
         const char* name;

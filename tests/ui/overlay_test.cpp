@@ -19,6 +19,8 @@ TEST(OverlayWrap, BreaksAtSingleBlanks) {
         {{U"short", U"", U"next"}, 10, {U"short", U"", U"next"}},
         {{U"abcdefghijkl xy"}, 5, {U"abcdefghijkl", U"xy"}},
         {{U"ab cd"}, 1, {U"ab", U"cd"}},
+        {{U"中文 日本語 한국"}, 7, {U"中文", U"日本語", U"한국"}},  // by cells, not characters
+        {{U"Cafe\u0301 au lait"}, 7, {U"Cafe\u0301 au", U"lait"}},
     };
     for (const auto& c : cases) EXPECT_EQ(wrap_overlay_lines(c.in, c.width), c.want) << utf8_encode(c.in[0]);
 }

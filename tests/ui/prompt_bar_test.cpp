@@ -85,6 +85,39 @@ TEST(PromptBar, LongInputIsCutAndCursorStaysInLastColumn) {
     EXPECT_EQ(f.screen.cell(2, 11).ch, U'e');
 }
 
+// The bar is cut by cells: a wide character that would cross the edge leaves
+// a space, and the reverse cursor cell shows the whole character under it.
+TEST(PromptBar, CutAtAWideCharacterWithTheCursorOnIt) {
+    EditorOnFakeScreen f({""}, 3, 12);
+    struct Case {
+        int pos, x;
+        Text cursor_cell;
+    } cases[] = {
+        {0, 7, U"中"},
+        {1, 9, U"文"},
+        {2, 11, U" "},  // 字 would cross the edge
+        {3, 11, U" "},
+    };
+    for (const auto& c : cases) {
+        f.ed._draw_prompt_bar(U"Find: ", U"中文字", c.pos, true);
+        EXPECT_EQ(f.screen.row_text(2), U" Find: 中文 ") << c.pos;
+        EXPECT_EQ(f.screen.cursor_x(), c.x) << c.pos;
+        EXPECT_EQ(Text(1, f.screen.cell(2, c.x).ch), c.cursor_cell) << c.pos;
+        EXPECT_EQ(f.screen.cell(2, c.x).attr, color_pair(PAIR_PROMPT) | ATTR_REVERSE) << c.pos;
+    }
+    // Held in the last column, the cursor stands on the whole character there.
+    EditorOnFakeScreen g({""}, 3, 13);
+    g.ed._draw_prompt_bar(U"Find: ", U"中文字", 3, true);
+    EXPECT_EQ(g.screen.row_text(2), U" Find: 中文字");
+    EXPECT_EQ(g.screen.cursor_x(), 11);
+    EXPECT_EQ(g.screen.cell(2, 11).ch, U'字');
+    EXPECT_EQ(g.screen.cell(2, 11).attr, color_pair(PAIR_PROMPT) | ATTR_REVERSE);
+
+    // A control character typed into the prompt shows its picture.
+    f.ed._draw_prompt_bar(U"Find: ", U"a\tb\x01", 4, true);
+    EXPECT_EQ(f.screen.row_text(2), U" Find: a b\u2401 ");
+}
+
 TEST(PromptBar, TinyScreenStillAnswers) {
     EditorOnFakeScreen f({""}, 1, 1);
     f.screen.push_keys("ok\r");

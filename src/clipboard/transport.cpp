@@ -1,0 +1,73 @@
+// The desktop clipboard, reached only through its command-line programs.
+//
+// Each call looks at the environment afresh. A program that cannot be
+// started, whatever the reason, is treated as not installed, and every run
+// is bounded in time, so the editor never freezes on a clipboard program.
+#include "core/editor.h"
+#include "platform/process.h"
+#include "platform/sys.h"
+#include "platform/utf8.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr double CLIPBOARD_TIMEOUT_SECONDS = 2.0;
+
+struct ClipboardProgram {
+    const char* needs_env;  // nullptr: always a candidate
+    std::vector<std::string> copy_argv;
+    std::vector<std::string> paste_argv;
+    // A failure of this program is the final answer of a copy.
+    bool copy_failure_is_final;
+};
+
+const std::vector<ClipboardProgram>& programs() {
+    static const std::vector<ClipboardProgram> list = {
+        {"WAYLAND_DISPLAY", {"wl-copy"}, {"wl-paste", "--no-newline"}, true},
+        {"DISPLAY", {"xclip", "-selection", "clipboard"}, {"xclip", "-selection", "clipboard", "-out"}, false},
+        {"DISPLAY", {"xsel", "--clipboard", "--input"}, {"xsel", "--clipboard", "--output"}, false},
+        {nullptr, {"pbcopy"}, {"pbpaste"}, true},
+    };
+    return list;
+}
+
+// A variable set to the empty text counts as unset.
+bool applies(const ClipboardProgram& p) {
+    if (p.needs_env == nullptr) return true;
+    auto value = env_get(p.needs_env);
+    return value && !value->empty();
+}
+
+bool succeeded(const ProcessResult& r) { return r.started && !r.timed_out && r.exit_status == 0; }
+
+}  // namespace
+
+bool Editor::_clipboard_copy(const Text& text) {
+    ProcessOptions options;
+    options.stdin_data = utf8_encode(text);
+    options.discard_stderr = true;
+    options.timeout_seconds = CLIPBOARD_TIMEOUT_SECONDS;
+    for (const auto& program : programs()) {
+        if (!applies(program)) continue;
+        ProcessResult r = run_process(program.copy_argv, options);
+        if (!r.started) continue;
+        if (succeeded(r)) return true;
+        if (program.copy_failure_is_final) return false;
+    }
+    return false;
+}
+
+std::optional<Text> Editor::_clipboard_paste() {
+    ProcessOptions options;
+    options.capture_stdout = true;
+    options.capture_stderr = true;
+    options.timeout_seconds = CLIPBOARD_TIMEOUT_SECONDS;
+    for (const auto& program : programs()) {
+        if (!applies(program)) continue;
+        ProcessResult r = run_process(program.paste_argv, options);
+        if (succeeded(r)) return utf8_decode_replace(r.out);
+    }
+    return std::nullopt;
+}

@@ -1,0 +1,86 @@
+#!/bin/bash
+# Copy, cut and paste through a fake X clipboard program, as a user does them.
+source "$(dirname "$0")/lib.sh"
+
+# xclip both ways: saves its input to $HOME/clip, prints that file on -out.
+fake_xclip() {
+    e2e_fake_tool xclip 'case "$*" in *-out*) cat "$HOME/clip" ;; *) cat >"$HOME/clip" ;; esac'
+}
+
+case_copy_then_paste() {
+    e2e_init "$1"
+    fake_xclip
+    e2e_env DISPLAY=:0
+    e2e_start doc.txt
+    e2e_wait_for "New file: doc.txt"  # the first frame: keys are read raw from here on
+    e2e_type "hello"
+    e2e_wait_for "hello"
+    e2e_key C-a
+    e2e_wait_for "All selected."
+    e2e_key C-c
+    e2e_wait_for "Copied 5 character(s) to clipboard."
+    [ "$(od -An -c "$E2E_HOME/clip")" = "$(printf hello | od -An -c)" ] ||
+        e2e_fail "clipboard file holds [$(cat "$E2E_HOME/clip")]"
+    e2e_key C-v
+    e2e_wait_for "Pasted 5 character(s)."
+    e2e_wait_for "hellohello"
+
+    # Text from outside, over a selection, by the command-mode letter.
+    printf 'one\ntwo' >"$E2E_HOME/clip"
+    e2e_key S-Left S-Left S-Left S-Left S-Left
+    e2e_key Escape
+    e2e_type "v"
+    e2e_wait_for "Pasted 7 character(s)."
+    e2e_assert_row 1 " helloone"
+    e2e_assert_row 2 " two"
+    e2e_key Escape
+    e2e_type "s"
+    e2e_wait_for "Saved"
+    [ "$(e2e_file doc.txt)" = "$(printf 'helloone\ntwo')" ] || e2e_fail "saved: $(e2e_file doc.txt)"
+
+    # Cut the second line's text and put it back in front.
+    e2e_key Home S-Right S-Right S-Right
+    e2e_key C-x
+    e2e_wait_for "Cut 3 character(s) to clipboard."
+    [ "$(cat "$E2E_HOME/clip")" = two ] || e2e_fail "cut handed over [$(cat "$E2E_HOME/clip")]"
+    e2e_key Up Home C-v
+    e2e_wait_for "twohelloone"
+    e2e_key C-q
+    e2e_wait_for "Save before exit?"
+    e2e_type "n"
+    e2e_wait_exit 0
+    e2e_assert_tty_restored
+}
+
+# A clipboard program that never answers: each command gives up after its two
+# seconds, the internal clipboard serves, and a resize or a signal meanwhile
+# is handled afterwards.
+case_hung_program() {
+    e2e_init "$1"
+    e2e_fake_tool xclip 'exec sleep 60'
+    e2e_env DISPLAY=:0
+    e2e_start
+    e2e_wait_for "Ln 1/1"
+    e2e_type "abc"
+    e2e_key C-a C-c
+    e2e_wait_for "Copied 3 character(s) (internal clipboard" 6
+    e2e_key C-v
+    sleep 0.5
+    e2e_tmux resize-window -t main -x 60 -y 20
+    e2e_wait_for "Pasted 3 character(s)." 6
+    e2e_wait_for "abcabc"
+    [ "$(e2e_screen | wc -l)" -eq 20 ] || e2e_fail "the resize was lost"
+    e2e_tmux resize-window -t main -x 80 -y 24
+    # A termination request during the wait ends the program once it is over.
+    e2e_key C-v
+    sleep 0.3
+    e2e_signal TERM
+    e2e_wait_exit 143 6
+    e2e_assert_tty_restored
+}
+
+# Each case in its own subshell, with its own tmux server and temp folder.
+for c in case_copy_then_paste case_hung_program; do
+    ("$c" "$1") || { echo "in $c" >&2; exit 1; }
+done
+e2e_pass
