@@ -255,6 +255,8 @@ public:
     void _draw_file_browser(BrowserState& st, const Text& title_prefix, bool allow_new_name);
     // The browser's choice when something exists there; else a message and none.
     std::optional<std::string> _choose_existing_document(const Text& title, const Text& cancelled);
+    // Tells in the status line of a rescue file left beside the document.
+    void _report_rescue_file();
     // The last overwrite question was answered yes.
     bool _overwrite_confirmed = false;
     // Content of the opened file that the model could not keep (LOST_* kinds of

@@ -106,6 +106,13 @@ void install_termination_handlers() {
     for (int sig : TERMINATION_SIGNALS) ::sigaction(sig, &sa, nullptr);
 }
 
+void end_at_once_on_signals() {
+    for (int sig : TERMINATION_SIGNALS) std::signal(sig, sig == SIGHUP ? SIG_IGN : SIG_DFL);
+    int pending = g_termination_signal;
+    g_termination_signal = 0;
+    if (pending != 0 && pending != SIGHUP) std::raise(pending);
+}
+
 void throw_if_terminated() {
     int sig = g_termination_signal;
     if (sig != 0) {

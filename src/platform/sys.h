@@ -39,6 +39,11 @@ struct TerminationRequest {
 void install_termination_handlers();
 // Throws TerminationRequest (and clears the flag) when such a signal arrived.
 void throw_if_terminated();
+// For the last work after the editor has gone (writing a rescue file): a
+// further ending signal ends the process at once, one that already came
+// included. A hang-up is ignored instead: the terminal is gone already, and
+// the hang-up that follows a lost terminal must not cut the rescue short.
+void end_at_once_on_signals();
 
 // --- test seams ---
 struct SysOverrides {

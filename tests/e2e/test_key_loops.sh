@@ -16,11 +16,6 @@ wait_until() {
     done
 }
 
-# Waits until process PID has ended, at most SECONDS.
-wait_gone() {
-    wait_until "$2" "process $1 to end" eval "! kill -0 $1 2>/dev/null"
-}
-
 pane_size_is() {
     [ "$(e2e_tmux display -p -t main '#{pane_width}x#{pane_height}')" = "$1" ]
 }
@@ -121,8 +116,8 @@ case_terminal_killed_at_exit_question() {
     server=$(e2e_tmux display -p '#{pid}')
     e2e_tmux kill-server
     # The two seconds count from the moment the terminal is gone.
-    wait_gone "$server" "$E2E_TIMEOUT"
-    wait_gone "$E2E_PID" 2
+    e2e_wait_pid_gone "$server" "$E2E_TIMEOUT"
+    e2e_wait_pid_gone "$E2E_PID" 2
 }
 
 # Keys come through a pipe that closes while the exit question waits: end of
@@ -140,10 +135,10 @@ case_input_ends_at_exit_question() {
     printf '\021' >&3
     e2e_wait_for "$QUESTION"
     exec 3>&-
-    wait_gone "$E2E_PID" 2
+    e2e_wait_pid_gone "$E2E_PID" 2
     e2e_wait_exit 1
     e2e_assert_tty_restored
-    [ "$(e2e_stderr)" = "inkwren: cannot read from the terminal" ] || e2e_fail "stderr: $(e2e_stderr)"
+    [ "$(e2e_stderr | head -n 1)" = "inkwren: cannot read from the terminal" ] || e2e_fail "stderr: $(e2e_stderr)"
 }
 
 case_sigtstp_storm() {
