@@ -21,6 +21,9 @@ struct Editor::BrowserState {
     int sel_idx = 0;
     std::string type_ahead;  // printable ASCII only, lower case
     Text fname_chars;
+    // The file name as the file system gives it, while the field still shows
+    // the name taken from the list: names need not be valid UTF-8.
+    std::string fname_raw;
     int fname_cursor = 0;
     bool focus_fname = false;
 };
@@ -116,6 +119,7 @@ std::optional<std::string> Editor::_file_browser(const Text& title_prefix, bool 
         if (!allow_new_name || st.entries.empty()) return;
         const BrowserEntry& e = st.entries[static_cast<size_t>(st.sel_idx)];
         if (e.is_dir) return;
+        st.fname_raw = e.name;
         st.fname_chars = utf8_decode_replace(e.name);
         st.fname_cursor = static_cast<int>(st.fname_chars.size());
     };
@@ -151,6 +155,8 @@ std::optional<std::string> Editor::_file_browser(const Text& title_prefix, bool 
                 return std::nullopt;
             } else if (key == 10 || key == 13) {
                 stdscr->curs_set(0);
+                if (!st.fname_raw.empty() && st.fname_chars == utf8_decode_replace(st.fname_raw))
+                    return join_path(st.cur_dir, st.fname_raw);
                 Text name = strip_space(st.fname_chars);
                 if (name.empty()) continue;
                 std::string n8 = utf8_encode(name);
@@ -219,8 +225,7 @@ std::optional<std::string> Editor::_file_browser(const Text& title_prefix, bool 
                 st.entries = list_directory(st.cur_dir, _hide_dotfiles);
                 st.sel_idx = 0;
             } else if (allow_new_name) {
-                st.fname_chars = utf8_decode_replace(e.name);
-                st.fname_cursor = static_cast<int>(st.fname_chars.size());
+                name_copy();
                 st.focus_fname = true;
             } else {
                 stdscr->curs_set(0);

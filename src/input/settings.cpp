@@ -3,6 +3,7 @@
 
 #include "input/config_fs.h"
 #include "input/config_text.h"
+#include "input/warnings.h"
 #include "platform/fs.h"
 #include "platform/utf8.h"
 #include "tables/constants.h"
@@ -11,18 +12,28 @@
 
 #include <array>
 #include <climits>
-#include <set>
+#include <map>
 #include <string_view>
 #include <unistd.h>
 
 namespace {
 
 // Settings files that could not be read to their end in this run. Writing one
-// back would lose the lines that were not read, so it is left alone.
-std::set<std::string>& unread_settings_files() {
-    static std::set<std::string> paths;
-    return paths;
+// back would lose the lines that were not read, so it is left alone, and the
+// user is told once, or the changes would silently vanish at the next start.
+struct UnreadFile {
+    std::string reason;
+    bool told = false;
+};
+
+std::map<std::string, UnreadFile>& unread_settings_files() {
+    static std::map<std::string, UnreadFile> files;
+    return files;
 }
+
+// Legacy JSON nested deeper than this is dropped from the migration: its
+// values are written out by a recursive serialiser.
+constexpr int LEGACY_JSON_MAX_DEPTH = 64;
 
 struct LayoutKey {
     std::string_view key;
@@ -96,7 +107,12 @@ SettingValue legacy_value(const nlohmann::ordered_json& v) {
 void migrate_legacy_settings(const ConfigPaths& paths) {
     SettingsMap cfg;
     try {
-        auto json = nlohmann::ordered_json::parse(read_regular_file(paths.legacy_settings_path));
+        using Json = nlohmann::ordered_json;
+        const Json::parser_callback_t shallow = [](int depth, Json::parse_event_t event, Json&) {
+            return depth <= LEGACY_JSON_MAX_DEPTH ||
+                   (event != Json::parse_event_t::object_start && event != Json::parse_event_t::array_start);
+        };
+        auto json = Json::parse(read_regular_file(paths.legacy_settings_path), shallow);
         if (!json.is_object()) return;
         for (const auto& [key, value] : json.items()) cfg.set(key, legacy_value(value));
     } catch (...) {
@@ -109,20 +125,14 @@ void migrate_legacy_settings(const ConfigPaths& paths) {
 }  // namespace
 
 const SettingValue* SettingsMap::find(const std::string& key) const {
-    for (const auto& e : entries_) {
-        if (e.first == key) return &e.second;
-    }
-    return nullptr;
+    auto it = index_.find(key);
+    return it == index_.end() ? nullptr : &entries_[it->second].second;
 }
 
 void SettingsMap::set(const std::string& key, SettingValue value) {
-    for (auto& e : entries_) {
-        if (e.first == key) {
-            e.second = std::move(value);
-            return;
-        }
-    }
-    entries_.emplace_back(key, std::move(value));
+    auto [it, added] = index_.try_emplace(key, entries_.size());
+    if (added) entries_.emplace_back(key, std::move(value));
+    else entries_[it->second].second = std::move(value);
 }
 
 SettingValue parse_setting_value(const std::string& raw) {
@@ -152,15 +162,22 @@ SettingsMap load_settings() {
     if (!path_exists(paths->settings_path) && path_exists(paths->legacy_settings_path)) migrate_legacy_settings(*paths);
     if (!path_exists(paths->settings_path)) return cfg;
 
+    auto unread = [&](std::string reason) {
+        // The reason without the path that the warning names anyway.
+        const std::string tail = ": " + paths->settings_path;
+        if (reason.ends_with(tail)) reason.resize(reason.size() - tail.size());
+        unread_settings_files().try_emplace(paths->settings_path, UnreadFile{std::move(reason)});
+    };
     std::string bytes;
     try {
         bytes = read_regular_file(paths->settings_path);
-    } catch (...) {
-        unread_settings_files().insert(paths->settings_path);
+    } catch (const std::exception& e) {
+        unread(e.what());
         return cfg;
     }
     std::vector<Text> lines;
-    if (!config_decode_lines(bytes, lines)) unread_settings_files().insert(paths->settings_path);
+    size_t bad = 0;
+    if (!config_decode_lines(bytes, lines, &bad)) unread("invalid UTF-8 at byte " + std::to_string(bad));
     for (const Text& raw : lines) {
         Text line = config_strip(raw);
         if (line.empty() || line[0] == U'#' || line[0] == U';' || line[0] == U'[') continue;
@@ -226,7 +243,15 @@ bool save_settings(const SettingsMap& cfg, std::string* error) {
     };
     const auto& paths = config_paths();
     if (!paths) return fail("no home directory");
-    if (unread_settings_files().count(paths->settings_path)) return fail("settings file was not read completely: " + paths->settings_path);
+    if (auto it = unread_settings_files().find(paths->settings_path); it != unread_settings_files().end()) {
+        UnreadFile& f = it->second;
+        if (!f.told) {
+            f.told = true;
+            config_warning("settings not saved: " + paths->settings_path + " could not be read completely (" +
+                           f.reason + "), so the settings changed in this run were not stored");
+        }
+        return fail("settings file was not read completely: " + paths->settings_path);
+    }
     std::string text = compose_settings_text(cfg);
     if (!make_config_dir(paths->config_dir, err)) return fail(err);
     try {

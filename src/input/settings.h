@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -24,10 +25,11 @@ public:
     bool empty() const { return entries_.empty(); }
     auto begin() const { return entries_.begin(); }
     auto end() const { return entries_.end(); }
-    bool operator==(const SettingsMap&) const = default;
+    bool operator==(const SettingsMap& other) const { return entries_ == other.entries_; }
 
 private:
     std::vector<Entry> entries_;
+    std::unordered_map<std::string, size_t> index_;  // key -> place in entries_
 };
 
 // Reads the settings file (migrating the legacy JSON file first when only that
@@ -39,7 +41,8 @@ SettingsMap load_settings();
 // false, with the reason in *error, when it could not: the directory or file
 // cannot be written, there is no home directory, or the settings file could
 // not be read completely earlier in this run (so writing it back would lose
-// the part that was not read).
+// the part that was not read). That last refusal is the one the user is told
+// about, once per run, as a configuration warning on standard error.
 bool save_settings(const SettingsMap& cfg, std::string* error = nullptr);
 
 // "yes"/"true" (any case) -> true, "no"/"false" -> false, [+-]digits with

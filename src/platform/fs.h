@@ -11,10 +11,19 @@ struct FsError : std::runtime_error {
 };
 
 // Writes data to path atomically: a temporary file in the target's directory
-// (following a symlink to its target), full write, fsync, the old file's mode
-// kept (0666 & ~umask for a new file, as an ordinary create gives), rename over
-// the target, fsync of the directory. On any failure the old file is
+// (following a symlink to its target; its name always within the directory's
+// name limit), full write, fsync, the old file's mode, owner and group kept
+// (0666 & ~umask for a new file, as an ordinary create gives), rename over the
+// target, fsync of the directory. Temporaries that a killed save of the same
+// target left behind are removed first. On any failure the old file is
 // untouched, the temporary removed, and FsError raised.
+// Refuses, before touching anything, a destination that is a directory, is not
+// a regular file ("Not a regular file: <path>") or may not be written by the
+// user ("Permission denied: <path>").
+// Where a rename would not keep the file as the user knows it (it has other
+// hard links, its owner or group cannot be given to a new file, or the
+// directory takes no new files but the file is writable), the new content is
+// written into the file itself and the old bytes are put back if that fails.
 void atomic_write_file(const std::string& path, const std::string& data);
 
 // Reads a whole regular file. Refuses anything that is not a regular file
@@ -22,7 +31,8 @@ void atomic_write_file(const std::string& path, const std::string& data);
 std::string read_regular_file(const std::string& path);
 
 // Test seam: when set, atomic_write_file fails with this error text after the
-// temporary file was written and before the rename (empty: no failure).
+// temporary file was written and before the rename, or, when writing into the
+// file itself, after half of the new bytes were written (empty: no failure).
 void set_atomic_write_failure_for_tests(const std::string& error_text);
 
 // Whether something (file, directory, ...) stands at path, following links:

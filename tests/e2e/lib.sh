@@ -107,6 +107,9 @@ EOF
 # run the program again with the same home and work folders.
 e2e_restart() {
     e2e_tmux kill-server >/dev/null 2>&1
+    # A server of the old name may still be on its way out and refuse the next
+    # session ("server exited unexpectedly"): the next run gets a name of its own.
+    E2E_SOCKET=inkwren-e2e-$$-$RANDOM
     rm -f "$E2E_TMP"/pid "$E2E_TMP"/status "$E2E_TMP"/stderr "$E2E_TMP"/stty.before "$E2E_TMP"/stty.after
     E2E_STARTED=0
 }

@@ -1,4 +1,6 @@
 #include "../core/editor_fixture.h"
+#include "../support/as_nobody.h"
+#include "tables/keycodes.h"
 #include "files/paths.h"
 #include "formats/odt.h"
 #include "platform/fs.h"
@@ -256,6 +258,69 @@ TEST_F(FilesTest, FailedWriteLeavesTheOldFileAndModified) {
     EXPECT_EQ(msg().rfind("Save error: ", 0), 0u) << msg();
     EXPECT_TRUE(ed->modified);
     EXPECT_EQ(TempDir::read(path), "original");
+}
+
+TEST_F(FilesTest, SaveRefusesWhatIsNotARegularFile) {
+    for (const char* name : {"pipe.txt", "pipe.odt"}) {
+        std::string fifo = docs.file(name);
+        ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+        // Opened at start, it could not be read; the save asks and is refused.
+        make(fifo);
+        EXPECT_EQ(msg(), "Error opening file: Not a regular file: " + fifo);
+        set_lines({"typed"});
+        ed->modified = true;
+        screen.push_keys("y");
+        ed->do_save();
+        EXPECT_EQ(msg(), "Save error: Not a regular file: " + fifo) << name;
+        EXPECT_TRUE(ed->modified);
+        struct stat st {};
+        ASSERT_EQ(lstat(fifo.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISFIFO(st.st_mode)) << name;
+    }
+}
+
+TEST_F(FilesTest, SaveAsAnOrdinaryUserRespectsPermissions) {
+    const OrdinaryUser u = ordinary_user();
+    ::chmod(docs.path().c_str(), 0755);
+    std::string readonly = docs.write("readonly.txt", "keep");
+    std::string writable = docs.write("writable.txt", "old");
+    if (::geteuid() == 0) {
+        for (const std::string& p : {docs.path(), readonly, writable}) ASSERT_EQ(::chown(p.c_str(), u.uid, u.gid), 0);
+    }
+    ::chmod(readonly.c_str(), 0444);
+    make(readonly);
+    set_lines({"changed"});
+    ed->modified = true;
+    auto failure = run_as_ordinary_user([&]() -> std::string {
+        std::string out;
+        ed->do_save();
+        if (msg() != "Save error: Permission denied: " + readonly) out += "read-only file: " + msg() + "\n";
+        if (!ed->modified) out += "read-only file: modified was cleared\n";
+        screen.push_keys("y");
+        ed->_save_to(writable);
+        if (msg() != "Saved (TXT): writable.txt") out += "writable file: " + msg() + "\n";
+        return out;
+    });
+    if (!failure) GTEST_SKIP() << "cannot drop privileges to an ordinary user here";
+    EXPECT_EQ(*failure, "");
+    EXPECT_EQ(TempDir::read(readonly), "keep");
+    EXPECT_EQ(TempDir::read(writable), "changed");
+}
+
+TEST_F(FilesTest, SaveAsWritesTheChosenFileWhateverItsName) {
+    const std::string raw = "caf\xe9.txt";  // Latin-1, not UTF-8
+    std::string chosen = docs.write(raw, "old");
+    make(docs.file("doc.txt"));
+    set_lines({"new"});
+    // Tab to the list, down past "..", Enter takes the name, Enter saves, y overwrites.
+    screen.push_key(9);
+    screen.push_key(KEY_DOWN);
+    screen.push_keys("\r\ry");
+    ed->do_save_as();
+    EXPECT_EQ(msg(), "Saved (TXT): caf\xef\xbf\xbd.txt");
+    EXPECT_EQ(ed->filepath, chosen);
+    EXPECT_EQ(TempDir::read(chosen), "new");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(docs.path()), {}), 1);
 }
 
 TEST_F(FilesTest, UnreadableStartFileAsksBeforeTheFirstSave) {

@@ -133,14 +133,20 @@ TEST_F(SettingsFileTest, RewriteKeepsHandWrittenKeysUnderRuntime) {
                                      {"my_note", std::string("Hello World")}, {"font_size", 16LL}}));
 }
 
-TEST_F(SettingsFileTest, IncompleteReadIsNeverWrittenBack) {
+TEST_F(SettingsFileTest, IncompleteReadIsNeverWrittenBackAndTheUserIsToldOnce) {
     const std::string original = "typewriter: yes\nfont_size: 16\nbad: \xff\xfe\nconsole_font: lat2\n";
-    write_config("inkwren.conf", original);
+    const std::string path = write_config("inkwren.conf", original);
     SettingsMap cfg = load_settings();
     EXPECT_EQ(cfg, make({{"typewriter", true}, {"font_size", 16LL}}));
     cfg.set("font_size", 18LL);
     std::string error;
+    testing::internal::CaptureStderr();
     EXPECT_FALSE(save_settings(cfg, &error));
+    EXPECT_FALSE(save_settings(cfg));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "inkwren: settings not saved: " + path +
+                  " could not be read completely (invalid UTF-8 at byte 35), so the settings changed in this run "
+                  "were not stored\n");
     EXPECT_FALSE(error.empty());
     EXPECT_EQ(read_config("inkwren.conf"), original);
 }
@@ -180,6 +186,32 @@ TEST_F(SettingsFileTest, BadLegacyJsonStaysAndNothingIsWritten) {
         EXPECT_FALSE(config_exists("inkwren.conf")) << legacy;
         EXPECT_EQ(read_config("config"), legacy);
     }
+}
+
+TEST_F(SettingsFileTest, DeeplyNestedLegacyJsonMigratesItsSettings) {
+    const size_t depth = 200000;
+    write_config("config", R"({"font_size": 16, "deep": )" + std::string(depth, '[') + std::string(depth, ']') +
+                               R"(, "typewriter": true})");
+    SettingsMap cfg = load_settings();
+    EXPECT_FALSE(config_exists("config"));
+    ASSERT_NE(cfg.find("font_size"), nullptr);
+    EXPECT_EQ(*cfg.find("font_size"), SettingValue(16LL));
+    EXPECT_EQ(*cfg.find("typewriter"), SettingValue(true));
+    ASSERT_NE(cfg.find("deep"), nullptr);
+    EXPECT_LT(setting_value_text(*cfg.find("deep")).size(), 200u);
+}
+
+TEST_F(SettingsFileTest, ManyKeysKeepTheirOrderAndLastValue) {
+    std::string text;
+    const int n = 100000;
+    for (int i = 0; i < n; ++i) text += "key" + std::to_string(i) + ": " + std::to_string(i) + "\n";
+    text += "key7: last\n";
+    write_config("inkwren.conf", text);
+    SettingsMap cfg = load_settings();
+    ASSERT_EQ(cfg.size(), static_cast<size_t>(n));
+    EXPECT_EQ(*cfg.find("key7"), SettingValue(std::string("last")));
+    EXPECT_EQ(*cfg.find("key99999"), SettingValue(99999LL));
+    EXPECT_EQ(std::next(cfg.begin(), 8)->first, "key8");
 }
 
 TEST_F(SettingsFileTest, LegacyIgnoredOnceSettingsExist) {

@@ -1,9 +1,14 @@
 #include "platform/fs.h"
+#include "support/as_nobody.h"
 #include "support/temp_dir.h"
 
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -18,6 +23,22 @@ mode_t mode_of(const std::string& path) {
 
 size_t entries_in(const std::string& dir) {
     return static_cast<size_t>(std::distance(fs::directory_iterator(dir), fs::directory_iterator()));
+}
+
+struct stat stat_of(const std::string& path) {
+    struct stat st{};
+    ::lstat(path.c_str(), &st);
+    return st;
+}
+
+// The error text of one write, or "" when it succeeded.
+std::string write_error(const std::string& path, const std::string& data) {
+    try {
+        atomic_write_file(path, data);
+        return "";
+    } catch (const FsError& e) {
+        return e.what();
+    }
 }
 
 struct FailureSeamReset {
@@ -88,23 +109,6 @@ TEST(AtomicWrite, FailureBeforeRenameLeavesOldFileByteIdentical) {
     EXPECT_EQ(entries_in(d.path()), 1u);
 }
 
-TEST(AtomicWrite, UnwritableDirectoryFailsWithoutTouchingTheFile) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root ignores directory permissions";
-    TempDir d;
-    fs::create_directory(d.file("ro"));
-    std::string p = d.write("ro/doc.txt", "old");
-    ::chmod(d.file("ro").c_str(), 0555);
-    try {
-        atomic_write_file(p, "new");
-        FAIL() << "no error";
-    } catch (const FsError& e) {
-        EXPECT_EQ(std::string(e.what()), "Permission denied: " + p);
-    }
-    ::chmod(d.file("ro").c_str(), 0755);
-    EXPECT_EQ(TempDir::read(p), "old");
-    EXPECT_EQ(entries_in(d.file("ro")), 1u);
-}
-
 TEST(AtomicWrite, RefusesMissingFolderAndDirectoryTarget) {
     TempDir d;
     EXPECT_THROW(atomic_write_file(d.file("no/such/doc.txt"), "x"), FsError);
@@ -140,4 +144,218 @@ TEST(ReadRegularFile, ReadsBytesAndRefusesEverythingElse) {
             EXPECT_EQ(std::string(e.what()), c.error);
         }
     }
+}
+
+TEST(AtomicWrite, RefusesWhatIsNotARegularFileAndTouchesNothing) {
+    TempDir d;
+    ASSERT_EQ(::mkfifo(d.file("fifo").c_str(), 0644), 0);
+    ::symlink("fifo", d.file("fifo-link").c_str());
+    fs::create_directory(d.file("dir"));
+    // A device node of our own, so that a fault can never replace a real one.
+    const bool have_device = ::mknod(d.file("null").c_str(), S_IFCHR | 0666, ::makedev(1, 3)) == 0;
+    if (!have_device) std::cerr << "note: cannot make a device node here; its cases are skipped\n";
+    ::symlink(d.file("null").c_str(), d.file("device-link").c_str());
+
+    struct Case {
+        std::string name, error;
+        bool needs_device;
+    } cases[] = {
+        {"fifo", "Not a regular file: ", false},
+        {"fifo-link", "Not a regular file: ", false},
+        {"dir", "Is a directory: ", false},
+        {"null", "Not a regular file: ", true},
+        {"device-link", "Not a regular file: ", true},
+    };
+    const size_t entries = entries_in(d.path());
+    for (const Case& c : cases) {
+        if (c.needs_device && !have_device) continue;
+        const std::string p = d.file(c.name);
+        EXPECT_EQ(write_error(p, "text"), c.error + p) << c.name;
+        EXPECT_EQ(entries_in(d.path()), entries) << c.name;
+    }
+    EXPECT_TRUE(S_ISFIFO(stat_of(d.file("fifo")).st_mode));
+    EXPECT_TRUE(S_ISLNK(stat_of(d.file("fifo-link")).st_mode));
+    if (have_device) {
+        EXPECT_TRUE(S_ISCHR(stat_of(d.file("null")).st_mode));
+    }
+}
+
+TEST(AtomicWrite, KeepsOwnerGroupAndModeOfSomeoneElsesFile) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root can save a file owned by another user";
+    TempDir d;
+    const OrdinaryUser u = ordinary_user();
+    std::string p = d.write("theirs.txt", "old");
+    ASSERT_EQ(::chown(p.c_str(), u.uid, u.gid), 0);
+    ASSERT_EQ(::chmod(p.c_str(), 0640), 0);
+    atomic_write_file(p, "new");
+    struct stat st = stat_of(p);
+    EXPECT_EQ(st.st_uid, u.uid);
+    EXPECT_EQ(st.st_gid, u.gid);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(TempDir::read(p), "new");
+}
+
+TEST(AtomicWrite, FileWithOtherHardLinksIsWrittenInPlace) {
+    TempDir d;
+    struct Case {
+        std::string old_text, new_text;
+    } cases[] = {
+        {"a rather long old text", "short"},
+        {"old", "a new text longer than the old one"},
+        {"", "from nothing"},
+        {"to nothing", ""},
+    };
+    for (const Case& c : cases) {
+        std::string a = d.write("a.txt", c.old_text);
+        ASSERT_EQ(::link(a.c_str(), d.file("b.txt").c_str()), 0);
+        ::chmod(a.c_str(), 0604);
+        const ino_t inode = stat_of(a).st_ino;
+        atomic_write_file(a, c.new_text);
+        EXPECT_EQ(TempDir::read(a), c.new_text);
+        EXPECT_EQ(TempDir::read(d.file("b.txt")), c.new_text);
+        EXPECT_EQ(stat_of(a).st_ino, inode);
+        EXPECT_EQ(stat_of(a).st_nlink, 2u);
+        EXPECT_EQ(stat_of(a).st_mode & 07777, 0604u);
+        EXPECT_EQ(entries_in(d.path()), 2u);
+        fs::remove(a);
+        fs::remove(d.file("b.txt"));
+    }
+}
+
+TEST(AtomicWrite, FailedInPlaceWritePutsTheOldBytesBack) {
+    TempDir d;
+    FailureSeamReset reset;
+    std::string big(300000, 'o');
+    big[1000] = '\0';
+    struct Case {
+        std::string old_text, new_text;
+    } cases[] = {
+        {big, "short new text"},
+        {"short old text", std::string(300000, 'n')},
+        {"same length!", "SAME LENGTH?"},
+    };
+    for (const Case& c : cases) {
+        std::string a = d.write("a.odt", c.old_text);
+        ASSERT_EQ(::link(a.c_str(), d.file("b.odt").c_str()), 0);
+        set_atomic_write_failure_for_tests("Input/output error: " + a);
+        EXPECT_EQ(write_error(a, c.new_text), "Input/output error: " + a);
+        set_atomic_write_failure_for_tests("");
+        EXPECT_EQ(TempDir::read(a), c.old_text);
+        EXPECT_EQ(stat_of(a).st_nlink, 2u);
+        EXPECT_EQ(entries_in(d.path()), 2u);
+        fs::remove(a);
+        fs::remove(d.file("b.odt"));
+    }
+}
+
+TEST(AtomicWrite, LongestNamesCanBeSavedAgain) {
+    TempDir d;
+    std::string cjk;
+    for (int i = 0; i < 85; ++i) cjk += "\xe6\x96\x87";  // 255 bytes of three-byte characters
+    const std::string names[] = {
+        std::string(251, 'n') + ".txt",
+        cjk,
+        std::string(240, 'x') + "\xc3\xa9\xc3\xa9\xc3\xa9" + ".odt" + "\xc3\xa9",  // 253 bytes, two-byte ones
+    };
+    for (const std::string& name : names) {
+        const std::string p = d.file(name);
+        EXPECT_EQ(write_error(p, "first"), "") << name.size();
+        EXPECT_EQ(write_error(p, "second"), "") << name.size();
+        EXPECT_EQ(TempDir::read(p), "second");
+    }
+    EXPECT_EQ(entries_in(d.path()), 3u);
+}
+
+TEST(AtomicWrite, NextSaveRemovesTheTemporaryOfAKilledSave) {
+    TempDir d;
+    std::string p = d.write("novel.txt", "old");
+    // The child is killed by the file-size limit in the middle of its write.
+    pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        struct rlimit core{0, 0}, size{4096, 4096};
+        ::setrlimit(RLIMIT_CORE, &core);
+        ::setrlimit(RLIMIT_FSIZE, &size);
+        ::signal(SIGXFSZ, SIG_DFL);
+        try {
+            atomic_write_file(p, std::string(100000, 'x'));
+        } catch (...) {
+        }
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ);
+    ASSERT_EQ(entries_in(d.path()), 2u);
+    EXPECT_EQ(TempDir::read(p), "old");
+    std::string left;
+    for (const auto& e : fs::directory_iterator(d.path()))
+        if (e.path() != p) left = e.path();
+
+    // A temporary that a save still holds is left alone.
+    int held = ::open(left.c_str(), O_RDONLY);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    atomic_write_file(p, "new");
+    EXPECT_TRUE(fs::exists(left));
+    ::close(held);
+
+    // Another file's name that merely looks alike stays too.
+    std::string other = d.write("." + std::string("other.txt~0123456789abcdef.tmp-abcdef"), "");
+    atomic_write_file(p, "newer");
+    EXPECT_FALSE(fs::exists(left));
+    EXPECT_TRUE(fs::exists(other));
+    EXPECT_EQ(TempDir::read(p), "newer");
+    EXPECT_EQ(entries_in(d.path()), 2u);
+}
+
+TEST(AtomicWrite, AsAnOrdinaryUser) {
+    TempDir d;
+    const OrdinaryUser u = ordinary_user();
+    ::chmod(d.path().c_str(), 0755);
+    // Set up as the owner would: a writable folder of the user's, a folder
+    // the user may not write, and a shared file that belongs to root.
+    fs::create_directory(d.file("own"));
+    fs::create_directory(d.file("locked"));
+    std::string readonly = d.write("own/readonly.txt", "keep");
+    std::string shared = d.write("own/shared.txt", "shared old");
+    std::string inlocked = d.write("locked/doc.txt", "locked old");
+    if (::geteuid() == 0) {
+        for (const std::string& p : {d.file("own"), d.file("locked"), readonly, inlocked})
+            ASSERT_EQ(::chown(p.c_str(), u.uid, u.gid), 0);
+    }
+    ::chmod(readonly.c_str(), 0444);
+    ::chmod(shared.c_str(), 0666);
+    ::chmod(d.file("locked").c_str(), 0555);
+    const struct stat shared_before = stat_of(shared);
+    const ino_t locked_inode = stat_of(inlocked).st_ino;
+
+    struct Case {
+        std::string path, data, error, after;
+    };
+    const Case cases[] = {
+        {readonly, "changed", "Permission denied: " + readonly, "keep"},
+        {inlocked, "locked new", "", "locked new"},
+        {d.file("locked/new.txt"), "x", "Permission denied: " + d.file("locked/new.txt"), ""},
+        {shared, "shared new", "", "shared new"},
+    };
+    auto failure = run_as_ordinary_user([&]() -> std::string {
+        std::string out;
+        for (const Case& c : cases) {
+            std::string got = write_error(c.path, c.data);
+            if (got != c.error) out += c.path + ": error \"" + got + "\", expected \"" + c.error + "\"\n";
+        }
+        return out;
+    });
+    ::chmod(d.file("locked").c_str(), 0755);
+    if (!failure) GTEST_SKIP() << "cannot drop privileges to an ordinary user here";
+    EXPECT_EQ(*failure, "");
+    for (const Case& c : cases) EXPECT_EQ(TempDir::read(c.path), c.after) << c.path;
+    EXPECT_EQ(stat_of(readonly).st_mode & 07777, 0444u);
+    EXPECT_EQ(stat_of(inlocked).st_ino, locked_inode);
+    const struct stat shared_after = stat_of(shared);
+    EXPECT_EQ(shared_after.st_uid, shared_before.st_uid);
+    EXPECT_EQ(shared_after.st_gid, shared_before.st_gid);
+    EXPECT_EQ(shared_after.st_mode & 07777, 0666u);
+    EXPECT_EQ(entries_in(d.file("own")), 2u);
+    EXPECT_EQ(entries_in(d.file("locked")), 1u);
 }
