@@ -30,10 +30,12 @@ std::string cut_utf8(const std::string& s, size_t max) {
 }
 
 // The document's permission bits, so that the rescue of a private document
-// is private too; 0666 (less the umask) for a document not on disk.
+// is private too, but always readable and writable by the user (a read-only
+// document must still be rescued); 0666 (less the umask) for a document not
+// on disk.
 mode_t rescue_mode(const std::optional<std::string>& filepath) {
     struct stat st{};
-    if (filepath && !filepath->empty() && ::stat(filepath->c_str(), &st) == 0) return st.st_mode & 0777;
+    if (filepath && !filepath->empty() && ::stat(filepath->c_str(), &st) == 0) return (st.st_mode & 0777) | 0600;
     return 0666;
 }
 

@@ -1,11 +1,11 @@
 #include "../core/editor_fixture.h"
+#include "../support/as_nobody.h"
 #include "files/rescue.h"
 #include "formats/odt.h"
 #include "formats/plain_text.h"
 #include "platform/fs.h"
 
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <utime.h>
 
@@ -84,34 +84,21 @@ TEST(RescueFiles, UnwritableDirectoryFallsBackToHome) {
     TempDir dir, home;
     const std::string doc = dir.write("notes.txt", "text");
     ::chmod(dir.path().c_str(), 0755);
-    ::chmod(doc.c_str(), 0644);
     ::chmod(home.path().c_str(), 0777);
-    int fds[2];
-    ASSERT_EQ(::pipe(fds), 0);
-    pid_t pid = ::fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        ::close(fds[0]);
-        if (::getuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(2);
-        std::string got;
+    ::chmod(doc.c_str(), 0444);  // a read-only document is rescued all the same
+    DocumentContent content;
+    content.lines = {U"rescued"};
+    auto failure = run_as_ordinary_user([&]() -> std::string {
         try {
-            got = reserve_rescue_file(doc, home.path());
-        } catch (...) {
-            ::_exit(3);
+            std::string got = write_rescue_file(content, doc, home.path());
+            if (got != home.file("notes.save.txt")) return "rescue file at " + got;
+            return TempDir::read(got) == "rescued" ? "" : "rescue file holds " + TempDir::read(got);
+        } catch (const std::exception& e) {
+            return e.what();
         }
-        if (::write(fds[1], got.data(), got.size()) < 0) ::_exit(4);
-        ::_exit(0);
-    }
-    ::close(fds[1]);
-    char buf[PATH_MAX] = {};
-    ssize_t n = ::read(fds[0], buf, sizeof buf - 1);
-    ::close(fds[0]);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status));
-    if (WEXITSTATUS(status) == 2) GTEST_SKIP() << "cannot drop privileges here";
-    ASSERT_EQ(WEXITSTATUS(status), 0);
-    EXPECT_EQ(std::string(buf, n > 0 ? static_cast<size_t>(n) : 0), home.file("notes.save.txt"));
+    });
+    if (!failure) GTEST_SKIP() << "cannot drop privileges here";
+    EXPECT_EQ(*failure, "");
 }
 
 TEST(RescueFiles, WrittenWithTheDocumentsFormatAndPermissions) {
