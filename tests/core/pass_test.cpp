@@ -1,4 +1,5 @@
 #include "editor_fixture.h"
+#include "platform/key_reader.h"
 #include "tables/keycodes.h"
 
 #include <csignal>
@@ -174,4 +175,41 @@ TEST_F(EditorTest, PreparationSendsTheCursorShapeAndCatchesResizes) {
     sigaction(SIGTSTP, &*e._old_sigtstp, nullptr);
     sigaction(SIGWINCH, &*e._old_sigwinch, nullptr);
     Editor::_sigwinch_pending = 0;
+}
+
+// A resize or a signal in command mode is no key: the next letter still runs
+// its command instead of being typed.
+TEST_F(EditorTest, CommandModeSurvivesResizesAndSignals) {
+    Editor& e = make();
+    set_lines({"abc"});
+    e._action_mode = true;
+    screen.push_interrupt();
+    screen.push_resize(30, 100);
+    screen.push_interrupt();
+    screen.push_keys("e");  // select all
+    run_keys();
+    EXPECT_EQ(line(0), "abc");
+    EXPECT_EQ(msg(), "All selected.");
+    EXPECT_FALSE(e._action_mode);
+    EXPECT_EQ(screen.cols(), 100);
+}
+
+TEST_F(EditorTest, ResizeWhileWaitingRedrawsAtOnce) {
+    Editor& e = make();
+    set_lines({"abc"});
+    screen.push_resize(10, 30);
+    EXPECT_NO_THROW(run_keys());
+    // The frame (status bar on the new bottom row) was drawn at the new size
+    // without waiting for a key.
+    EXPECT_FALSE(screen.row_trimmed(9).empty());
+    EXPECT_FALSE(e._action_mode);
+}
+
+TEST_F(EditorTest, LostTerminalEndsTheMainLoop) {
+    Editor& e = make();
+    set_lines({"abc"});
+    screen.push_keys("x");
+    screen.end_input();
+    EXPECT_THROW(for (;;) e._pass(), TerminalLost);
+    EXPECT_EQ(line(0), "xabc");
 }
