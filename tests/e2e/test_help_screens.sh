@@ -42,6 +42,16 @@ case_help_about_tutorial() {
     e2e_wait_for "$DOC_TEXT"
     e2e_assert_screen_lacks "About Inkwren"
     e2e_assert_screen_lacks "Inkwren help"
+    # A resize is no key: the help screen wraps again and stays open.
+    e2e_key C-Space
+    e2e_wait_for "Inkwren help"
+    e2e_tmux resize-window -t main -x 50 -y 12
+    e2e_wait_for_re "^ Press any key to return   ↓ PgDn scroll down"
+    e2e_tmux resize-window -t main -x 80 -y 24
+    e2e_wait_for "Open/close help screen   Ctrl+Space"
+    e2e_key Enter
+    e2e_wait_gone "Inkwren help"
+    e2e_wait_for "$DOC_TEXT"
     quit_unmodified
 }
 
