@@ -4,10 +4,6 @@
 
 #include <functional>
 
-namespace {
-const std::string NOT_YET = "Not available yet";
-}
-
 // Every command-mode name reaches its command; checked by what it leaves behind.
 TEST_F(EditorTest, DispatchEveryCommandModeName) {
     struct Case {
