@@ -287,9 +287,10 @@ public:
     // end zoom
 
     // ---- Help, about, tutorial, character picker (src/help) ----
-    // Placeholders until help is built (src/help/placeholder.cpp).
     void do_help();
     void do_about();
+    void do_tutorial();
+    // A read-only character reference: it inserts and changes nothing.
     void do_unicode_picker();
     // end help
 

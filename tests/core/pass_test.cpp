@@ -6,8 +6,9 @@
 #include <termios.h>
 
 namespace {
-const std::string NOT_YET = "Not available yet";  // what the help placeholder says
-}
+// The help screen's title row, as drawn over the editor.
+bool help_shown(const FakeScreen& screen) { return screen.row(0).rfind(" Inkwren help   ", 0) == 0; }
+}  // namespace
 
 // A lone ESC: the first matching rule of four, then the pass ends.
 TEST_F(EditorTest, LoneEscRules) {
@@ -36,10 +37,17 @@ TEST_F(EditorTest, LoneEscRules) {
         e._key_help = c.help_key;
         if (c.anchor) e._sel_anchor = Pos{0, 0};
         e.message = T("old");
+        screen.erase();
+        if (c.help_opened) {
+            for (int i = 0; i < 40; ++i) screen.push_key(-1);  // nothing follows the ESC
+            screen.push_key('q');                              // closes the help screen
+        }
         EXPECT_FALSE(e._pass_head(27));
         EXPECT_EQ(e._action_mode, c.mode_after);
         EXPECT_EQ(e._sel_anchor.has_value(), c.anchor_after);
-        EXPECT_EQ(msg(), c.help_opened ? NOT_YET : "");
+        EXPECT_EQ(help_shown(screen), c.help_opened);
+        EXPECT_EQ(msg(), "");
+        EXPECT_EQ(screen.pending_keys(), 0u);
         EXPECT_EQ(line(0), "abc");
     }
 }
@@ -62,9 +70,11 @@ TEST_F(EditorTest, DecodedSequenceGoesOnAsItsKey) {
 TEST_F(EditorTest, ByteZeroIsTheHelpKeyAndLeavesCommandMode) {
     Editor& e = make();
     e._action_mode = true;
+    screen.push_key('q');
     EXPECT_FALSE(e._pass_head(0));
     EXPECT_FALSE(e._action_mode);
-    EXPECT_EQ(msg(), NOT_YET);
+    EXPECT_TRUE(help_shown(screen));
+    EXPECT_EQ(screen.pending_keys(), 0u);
 }
 
 TEST_F(EditorTest, CommandKeyToggles) {
