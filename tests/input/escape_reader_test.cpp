@@ -1,6 +1,6 @@
 #include "../support/plain_terminal.h"
 #include "core/editor.h"
-#include "platform/fake_screen.h"
+#include "support/fake_screen.h"
 #include "platform/sys.h"
 #include "tables/keycodes.h"
 
