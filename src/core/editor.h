@@ -51,7 +51,10 @@ public:
     [[noreturn]] void run();
     // Once, when run starts: terminal attributes, signal handlers, key modes, cursor shape.
     void _prepare_terminal();
-    bool _terminfo_pending = false;  // the terminfo additions are made after the first frame
+    // Start-up steps left until the first frame is drawn (see _finish_start_up).
+    bool _terminfo_pending = false;
+    bool _startup_font_pending = false;
+    void _finish_start_up();
     // One pass of the main loop: resize, scroll, draw, take a key, handle it.
     void _pass();
     KeyCode _take_key();

@@ -67,7 +67,9 @@ Editor::Editor(Screen* screen, std::optional<std::string> path) : stdscr(screen)
         font_ctrl = std::make_unique<TerminalFontCtrl>();
         font_size = font_size_setting(load_settings());
         _startup_font_size = font_size;
-        font_ctrl->set_size(font_size);
+        // Applied once the first frame is drawn: an xterm-like terminal is
+        // given a moment to change its size, and the frame need not wait.
+        _startup_font_pending = true;
     }
 
     _load_start_document();

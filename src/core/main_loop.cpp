@@ -7,6 +7,7 @@
 #include "platform/sys.h"
 #include "tables/constants.h"
 #include "tables/keycodes.h"
+#include "zoom/font_ctrl.h"
 
 #include <cerrno>
 #include <csignal>
@@ -102,15 +103,26 @@ void Editor::_draw_editor_frame() {
     draw();
 }
 
+void Editor::_finish_start_up() {
+    // Start-up work that waits on the terminal or on another program: done
+    // after the first frame, before the first key (whose bytes may need the
+    // terminfo sequences). The font change ends with a resize signal, which
+    // the key read turns into a frame at the new size.
+    if (_startup_font_pending) {
+        _startup_font_pending = false;
+        if (font_ctrl) font_ctrl->set_size(font_size);
+    }
+    if (_terminfo_pending) {
+        _terminfo_pending = false;
+        _patch_esc_map_from_terminfo();
+    }
+}
+
 void Editor::_pass() {
     _apply_pending_resize();
     _ensure_cursor_visible();
     draw();
-    if (_terminfo_pending) {
-        // Before the first key is read: its bytes may need the sequences found.
-        _terminfo_pending = false;
-        _patch_esc_map_from_terminfo();
-    }
+    _finish_start_up();
     KeyCode key = _take_key();
     // A command that runs out of memory fails alone: the document goes back
     // to how it was, and the writer keeps working.

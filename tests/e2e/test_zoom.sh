@@ -32,6 +32,9 @@ e2e_env TERM=xterm-256color
 e2e_start
 e2e_wait_for "[xterm]"
 e2e_wait_for "zoom 14pt"
+# The start-up size goes out after the first frame, and the terminal is given
+# 0.3 s to take it: keys typed meanwhile wait, and an ESC would join the next.
+sleep 0.5
 e2e_key Escape
 e2e_type "+"
 e2e_wait_for "Zoom: 16pt"
@@ -65,6 +68,7 @@ for sig in TERM HUP; do
     e2e_start
     e2e_tmux pipe-pane -t main -o "cat >>'$E2E_TMP/out.bin'"
     e2e_wait_for "zoom 16pt"
+    sleep 0.5
     e2e_key Escape
     e2e_type "+"
     e2e_wait_for "Zoom: 18pt"

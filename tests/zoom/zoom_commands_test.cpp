@@ -45,7 +45,11 @@ protected:
 TEST_F(ZoomEditorTest, XtermZoomSendsSavesAndReports) {
     set_env("TERM", "xterm-256color");
     Editor& e = make();
-    EXPECT_EQ(world().tty, XTERM_14);  // the saved (here: default) size at start
+    // The saved (here: default) size is applied after the first frame.
+    EXPECT_EQ(world().tty, "");
+    e._finish_start_up();
+    EXPECT_EQ(world().tty, XTERM_14);
+    EXPECT_EQ(world().resize_signals, 1);
     world().tty.clear();
 
     e.font_increase();
@@ -65,6 +69,7 @@ TEST_F(ZoomEditorTest, XtermZoomSendsSavesAndReports) {
     set_env("TMUX", "/tmp/tmux-0/default,9,0");
     world().tty.clear();
     Editor& t = make();
+    t._finish_start_up();
     t.font_increase();
     EXPECT_EQ(world().tty, tmux_passthrough(XTERM_14) + tmux_passthrough("\x1b]50;font=*-16\x1b\\"));
 }
@@ -139,6 +144,7 @@ TEST_F(ZoomEditorTest, KittyResetAndExitAskForItsOwnDefault) {
     fake_program("kitten", "exit 0");
     write_settings("font_size: 20\n");
     Editor& e = make();
+    e._finish_start_up();
     e.font_increase();
     EXPECT_EQ(msg(), "Zoom: 22pt");
     e.font_reset();
