@@ -4,7 +4,10 @@
 //   first_frame_bench INKWREN DOCUMENT [DOCUMENT ...] [--runs N]
 // Plain-text documents are also opened in nano when it is installed (nothing is
 // installed here); the ratio of the medians is printed. A frame counts as done
-// with the last byte written before the program falls quiet for QUIET_MS.
+// with the last byte written before the program falls quiet for QUIET_MS, once
+// it has written at least FRAME_MIN_BYTES: the terminal set-up written before
+// the document is read is much shorter than a screen of text, and a long read
+// after it must not pass for the end of the frame.
 #include <pty.h>
 #include <sys/select.h>
 #include <sys/wait.h>
@@ -26,6 +29,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr int QUIET_MS = 400;
 constexpr int GIVE_UP_MS = 15000;
+constexpr size_t FRAME_MIN_BYTES = 512;
 
 // Milliseconds from fork to the last byte before the program fell quiet;
 // none when it wrote nothing or ended first.
@@ -53,7 +57,7 @@ std::optional<double> time_first_frame(const std::vector<std::string>& argv, con
     size_t total = 0;
     char buf[65536];
     for (;;) {
-        int wait_ms = last ? QUIET_MS : GIVE_UP_MS;
+        int wait_ms = last && total >= FRAME_MIN_BYTES ? QUIET_MS : GIVE_UP_MS;
         if (Clock::now() - start > std::chrono::milliseconds(GIVE_UP_MS)) break;
         fd_set fds;
         FD_ZERO(&fds);
