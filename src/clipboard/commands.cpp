@@ -5,6 +5,7 @@
 #include "core/editor.h"
 #include "edit/helpers.h"
 #include "platform/utf8.h"
+#include "tables/constants.h"
 
 #include <algorithm>
 #include <string>
@@ -53,7 +54,7 @@ SpanList concat(SpanList a, const SpanList& b) {
 std::optional<Text> take_selection(Editor& ed) {
     auto range = ed._sel_range();
     if (!range) {
-        ed._show_message(U"Nothing selected.");
+        ed._show_message(MSG_NOTHING_SELECTED);
         return std::nullopt;
     }
     // The anchor is kept inside the document by _sel_range; the cursor is too,

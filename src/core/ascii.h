@@ -18,6 +18,10 @@ inline std::string ascii_upper(std::string s) {
     for (char& c : s) c = static_cast<char>(ascii_upper(static_cast<char32_t>(static_cast<unsigned char>(c))));
     return s;
 }
+inline Text ascii_lower(Text s) {
+    for (char32_t& c : s) c = ascii_lower(c);
+    return s;
+}
 inline Text ascii_upper(Text s) {
     for (char32_t& c : s) c = ascii_upper(c);
     return s;

@@ -59,8 +59,9 @@ public:
     // Returns the key for the routing, or none when the head consumed it.
     std::optional<KeyCode> _pass_head(KeyCode key);
     void _apply_pending_resize();
-    // After a resize inside a key loop: the editor's frame at the new size.
-    void _redraw_after_resize();
+    // The editor's frame at the current size: under a dialog, and after a
+    // resize inside a key loop.
+    void _draw_editor_frame();
     void _route_key(KeyCode key);
     void _route_utf8_byte(KeyCode key);
     // Run a command by name; false when the route does not know the name.
@@ -254,6 +255,8 @@ public:
     void _draw_file_browser(BrowserState& st, const Text& title_prefix, bool allow_new_name);
     // The browser's choice when something exists there; else a message and none.
     std::optional<std::string> _choose_existing_document(const Text& title, const Text& cancelled);
+    // Tells in the status line of a rescue file left beside the document.
+    void _report_rescue_file();
     // The last overwrite question was answered yes.
     bool _overwrite_confirmed = false;
     // Content of the opened file that the model could not keep (LOST_* kinds of
@@ -284,9 +287,10 @@ public:
     // end zoom
 
     // ---- Help, about, tutorial, character picker (src/help) ----
-    // Placeholders until help is built (src/help/placeholder.cpp).
     void do_help();
     void do_about();
+    void do_tutorial();
+    // A read-only character reference: it inserts and changes nothing.
     void do_unicode_picker();
     // end help
 

@@ -71,6 +71,7 @@ Editor::Editor(Screen* screen, std::optional<std::string> path) : stdscr(screen)
     }
 
     _load_start_document();
+    _report_rescue_file();
 
     _screen_map.clear();
     _sm_lines.clear();

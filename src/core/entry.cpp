@@ -3,6 +3,7 @@
 
 #include "core/editor.h"
 #include "core/key_debug.h"
+#include "files/rescue.h"
 #include "input/warnings.h"
 #include "platform/key_reader.h"
 #include "platform/sys.h"
@@ -55,6 +56,43 @@ void print_held_warnings_at_exit() {
         std::atexit(flush_config_warnings);
     }
     hold_config_warnings();
+}
+
+// The unsaved document of an editor that had to end without the user; written
+// once the terminal is back (see rescue_unsaved_text).
+struct PendingRescue {
+    DocumentContent doc;
+    std::optional<std::string> filepath;
+};
+std::optional<PendingRescue>& pending_rescue() {
+    static std::optional<PendingRescue> pending;
+    return pending;
+}
+
+// Takes the document out of an editor that is about to go, when it holds
+// changes nobody saved.
+void keep_for_rescue(Editor& editor) {
+    if (!editor.modified) return;
+    DocumentContent doc;
+    doc.lines = std::move(editor.lines);
+    doc.fmt_lines = std::move(editor.fmt_lines);
+    doc.pagebreak_lines = std::move(editor.pagebreak_lines);
+    pending_rescue() = PendingRescue{std::move(doc), editor.filepath};
+}
+
+// Writes the kept document to a rescue file and says where, or why not. The
+// terminal is the user's again by now, so the message can be read.
+void rescue_unsaved_text() {
+    auto& pending = pending_rescue();
+    if (!pending) return;
+    end_at_once_on_signals();
+    try {
+        std::string path = write_rescue_file(pending->doc, pending->filepath, home_dir());
+        print_error("unsaved changes written to " + path);
+    } catch (const std::exception& e) {
+        print_error(std::string("unsaved changes could not be written to a rescue file: ") + e.what());
+    }
+    pending.reset();
 }
 
 int font_report() {
@@ -115,6 +153,13 @@ void run_editor(Screen* stdscr, const std::optional<std::string>& path) {
     try {
         editor.run();
     } catch (const ExitRequest&) {
+    } catch (const TerminationRequest& t) {
+        // An interrupt ends the editor quietly, as it always has.
+        if (t.signal != SIGINT) keep_for_rescue(editor);
+        throw;
+    } catch (const TerminalLost&) {
+        keep_for_rescue(editor);
+        throw;
     }
 }
 
@@ -149,11 +194,13 @@ int start_program(int argc, char** argv, const ScreenFactory& make_screen) {
         // The terminal is back: now end the way the signal asked. That end
         // skips the functions registered with atexit.
         flush_config_warnings();
+        rescue_unsaved_text();
         std::signal(t.signal, SIG_DFL);
         std::raise(t.signal);
         return 128 + t.signal;
     } catch (const TerminalLost&) {
         print_error(TERMINAL_LOST_TEXT);
+        rescue_unsaved_text();
         return 1;
     } catch (const std::exception& e) {
         print_error(e.what());

@@ -93,11 +93,11 @@ KeyCode Editor::_take_key() {
     }
     // A resize interrupts the read and is drawn at once; the state of the
     // pass (command mode above all) stays as it was.
-    return read_key(*stdscr, [this] { _redraw_after_resize(); });
+    return read_key(*stdscr, [this] { _draw_editor_frame(); });
 }
 
-void Editor::_redraw_after_resize() {
-    _invalidate_map();
+// The screen map notices a new width by itself.
+void Editor::_draw_editor_frame() {
     _ensure_cursor_visible();
     draw();
 }

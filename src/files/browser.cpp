@@ -4,6 +4,7 @@
 #include "core/ascii.h"
 #include "core/whitespace.h"
 #include "files/paths.h"
+#include "platform/key_reader.h"
 #include "platform/utf8.h"
 #include "render/cells.h"
 #include "tables/keycodes.h"
@@ -139,10 +140,13 @@ std::optional<std::string> Editor::_file_browser(const Text& title_prefix, bool 
 
     while (true) {
         _draw_file_browser(st, title_prefix, allow_new_name);
-        const int L = allow_new_name ? rows() - 3 : rows() - 2;
         stdscr->refresh();
-        int key = stdscr->getch();
+        int key = read_key(*stdscr, [&] {
+            _draw_file_browser(st, title_prefix, allow_new_name);
+            stdscr->refresh();
+        });
         if (key == 27) key = _read_escape_seq();
+        const int L = allow_new_name ? rows() - 3 : rows() - 2;
 
         if (allow_new_name && st.focus_fname) {
             int n = static_cast<int>(st.fname_chars.size());

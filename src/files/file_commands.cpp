@@ -145,7 +145,7 @@ void Editor::do_save() {
 }
 
 void Editor::do_save_as() {
-    auto result = _file_browser(U"Save As", true);
+    auto result = _file_browser(TITLE_SAVE_AS, true);
     stdscr->curs_set(1);
     if (!result || result->empty()) {
         _show_message(U"Save As cancelled.");

@@ -1,7 +1,9 @@
 // Find: search forwards and backwards with wrap-around, then step between
 // occurrences with the Left and Right keys.
 #include "core/editor.h"
+#include "platform/key_reader.h"
 #include "platform/utf8.h"
+#include "tables/constants.h"
 #include "tables/keycodes.h"
 
 #include <string>
@@ -58,7 +60,7 @@ void Editor::_find_prev(int start_row, int start_col) {
 void Editor::_find_navigate_loop() {
     while (!search_term.empty()) {
         draw();
-        KeyCode key = stdscr->getch();
+        KeyCode key = read_key(*stdscr, [this] { _draw_editor_frame(); });
         if (key == 27) key = _read_escape_seq();
         if (key == KEY_RIGHT) {
             _find_next(cy, cx + 1);
@@ -72,13 +74,13 @@ void Editor::_find_navigate_loop() {
 }
 
 void Editor::do_find() {
-    auto answer = _prompt(U"Find: ", search_term);
+    auto answer = _prompt(PROMPT_FIND, search_term);
     if (!answer) {
         _show_message(U"Find cancelled.");
         return;
     }
     if (answer->empty()) {
-        _show_message(U"Empty search term.");
+        _show_message(MSG_EMPTY_SEARCH);
         return;
     }
     search_term = *answer;

@@ -3,6 +3,7 @@
 #include "core/editor.h"
 #include "navigate/replace.h"
 #include "platform/utf8.h"
+#include "tables/constants.h"
 
 #include <algorithm>
 #include <string>
@@ -51,13 +52,13 @@ std::pair<Text, SpanList> replace_in_line(const Text& line, const SpanList& span
 }
 
 void Editor::do_replace() {
-    auto find = _prompt(U"Find: ", search_term);
+    auto find = _prompt(PROMPT_FIND, search_term);
     if (!find) {
         _show_message(U"Replace cancelled.");
         return;
     }
     if (find->empty()) {
-        _show_message(U"Empty search term.");
+        _show_message(MSG_EMPTY_SEARCH);
         return;
     }
     search_term = *find;

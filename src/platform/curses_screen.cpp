@@ -35,9 +35,16 @@ CursesScreen::CursesScreen() {
     // newterm rather than initscr: initscr ends the process itself on an
     // unknown terminal, where we want our own error and exit status.
     SCREEN* screen = ::newterm(nullptr, stdout, stdin);
-    if (screen == nullptr) {
-        const char* term = std::getenv("TERM");
-        throw std::runtime_error(std::string("cannot use the terminal \"") + (term ? term : "") + "\"");
+    const char* term = std::getenv("TERM");
+    const std::string term_name = std::string("\"") + (term ? term : "") + "\"";
+    if (screen == nullptr) throw std::runtime_error("cannot use the terminal " + term_name);
+    // A terminal that cannot place the cursor (TERM=dumb) would show a blank
+    // screen and let the user type blind.
+    const char* cup = ::tigetstr("cup");
+    if (cup == nullptr || cup == reinterpret_cast<char*>(-1)) {
+        ::endwin();
+        ::delscreen(screen);
+        throw std::runtime_error("cannot use the terminal " + term_name + ": it cannot move the cursor");
     }
     ::def_prog_mode();  // as initscr does
     screen_ = screen;

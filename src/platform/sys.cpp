@@ -103,7 +103,14 @@ void install_termination_handlers() {
     sa.sa_handler = on_termination_signal;
     sigemptyset(&sa.sa_mask);
     sa.sa_flags = 0;  // no SA_RESTART: a blocking key read must return
-    for (int sig : {SIGINT, SIGTERM, SIGHUP}) ::sigaction(sig, &sa, nullptr);
+    for (int sig : TERMINATION_SIGNALS) ::sigaction(sig, &sa, nullptr);
+}
+
+void end_at_once_on_signals() {
+    for (int sig : TERMINATION_SIGNALS) std::signal(sig, sig == SIGHUP ? SIG_IGN : SIG_DFL);
+    int pending = g_termination_signal;
+    g_termination_signal = 0;
+    if (pending != 0 && pending != SIGHUP) std::raise(pending);
 }
 
 void throw_if_terminated() {

@@ -1,6 +1,7 @@
 // Injectable services, so that tests never touch the real user's world.
 #pragma once
 
+#include <csignal>
 #include <map>
 #include <optional>
 #include <string>
@@ -25,16 +26,24 @@ bool tty_write(const std::string& bytes);
 // Root of the power-supply tree ("/sys/class/power_supply" unless overridden).
 std::string power_supply_root();
 
-// Termination signals (SIGINT, SIGTERM, SIGHUP) only set a flag. The terminal's
-// key read turns that flag into a TerminationRequest, so that the program unwinds
-// through the screen wrapper, which gives the terminal back. Deliberately not a
-// std::exception: handlers of ordinary errors must not swallow it.
+// Signals that would end the process only set a flag. The terminal's key read
+// turns that flag into a TerminationRequest, so that the program unwinds
+// through the screen wrapper, which gives the terminal back, and then ends the
+// way the signal asked. Deliberately not a std::exception: handlers of
+// ordinary errors must not swallow it. (With ISIG off, Ctrl+C and Ctrl+\ are
+// keys; SIGINT and SIGQUIT can only come from another process then.)
+inline constexpr int TERMINATION_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM};
 struct TerminationRequest {
     int signal = 0;
 };
 void install_termination_handlers();
 // Throws TerminationRequest (and clears the flag) when such a signal arrived.
 void throw_if_terminated();
+// For the last work after the editor has gone (writing a rescue file): a
+// further ending signal ends the process at once, one that already came
+// included. A hang-up is ignored instead: the terminal is gone already, and
+// the hang-up that follows a lost terminal must not cut the rescue short.
+void end_at_once_on_signals();
 
 // --- test seams ---
 struct SysOverrides {

@@ -1,13 +1,16 @@
 // A one-line notice in a box in the middle of the screen, closed by any key.
 #include "core/editor.h"
+#include "platform/key_reader.h"
 #include "platform/utf8.h"
 #include "render/cells.h"
 #include "ui/boxes.h"
 
 #include <algorithm>
 
-void Editor::_mid_notice(const Text& msg) {
-    int h = rows(), w = cols();
+namespace {
+
+void draw_notice(Screen& scr, const Text& msg) {
+    int h = scr.rows(), w = scr.cols();
     int bw = std::min(text_cells(msg) + 4, w - 4);
     int top = boxes::box_top(h);
     int left = boxes::box_left(w, bw);
@@ -22,13 +25,22 @@ void Editor::_mid_notice(const Text& msg) {
     }
     Text rule = boxes::rule(bw, room);
 
-    stdscr->attron(color_pair(PAIR_PROMPT));
-    if (stdscr->addstr(top, left, rule) != SCREEN_ERR && stdscr->addstr(top + 1, left, middle) != SCREEN_ERR)
-        stdscr->addstr(top + 2, left, rule);
-    stdscr->attroff(color_pair(PAIR_PROMPT));
-    stdscr->refresh();
+    scr.attron(color_pair(PAIR_PROMPT));
+    if (scr.addstr(top, left, rule) != SCREEN_ERR && scr.addstr(top + 1, left, middle) != SCREEN_ERR)
+        scr.addstr(top + 2, left, rule);
+    scr.attroff(color_pair(PAIR_PROMPT));
+    scr.refresh();
+}
 
-    KeyCode key = stdscr->getch();
+}  // namespace
+
+void Editor::_mid_notice(const Text& msg) {
+    draw_notice(*stdscr, msg);
+    // A resize is no answer: the notice stays, centred on the new frame.
+    KeyCode key = read_key(*stdscr, [&] {
+        _draw_editor_frame();
+        draw_notice(*stdscr, msg);
+    });
     // One key closes the notice, but a key is all of its codes: the rest of an
     // escape sequence or of a UTF-8 character must not reach the editor.
     if (key == 27) {

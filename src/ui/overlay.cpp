@@ -2,6 +2,7 @@
 #include "ui/overlay.h"
 
 #include "core/editor.h"
+#include "platform/key_reader.h"
 #include "render/cells.h"
 #include "tables/keycodes.h"
 
@@ -65,7 +66,9 @@ KeyCode Editor::_overlay_scroll(const Text& title_str, const std::vector<Text>& 
         stdscr->addstr(h - 1, 0, fit_cells(footer, w), color_pair(PAIR_PROMPT));
         stdscr->refresh();
 
-        KeyCode key = stdscr->getch();
+        // A resize comes back as KEY_RESIZE: the next pass wraps the text
+        // again to the new width.
+        KeyCode key = read_key(*stdscr);
         if (key == 27) key = _read_escape_seq();
         if (key == KEY_RESIZE) _overlay_top = top;
         else if (key == KEY_UP || key == 'k') _overlay_top = std::max(0, top - 1);

@@ -1,5 +1,6 @@
 // One line of input on the bottom row: Find, Replace and file names.
 #include "core/editor.h"
+#include "platform/key_reader.h"
 #include "platform/sys.h"
 #include "platform/utf8.h"
 #include "render/cells.h"
@@ -57,7 +58,13 @@ std::optional<Text> Editor::_prompt(const Text& prompt_str, const Text& prefill,
 
     for (;;) {
         _draw_prompt_bar(prompt_str, buf, pos, true);
-        KeyCode key = _prompt_pending_ch != -1 ? _prompt_pending_ch : stdscr->getch();
+        KeyCode key = _prompt_pending_ch;
+        if (key == -1) {
+            key = read_key(*stdscr, [&] {
+                _draw_editor_frame();
+                _draw_prompt_bar(prompt_str, buf, pos, true);
+            });
+        }
         _prompt_pending_ch = -1;
 
         if (key == 10 || key == 13) return buf;

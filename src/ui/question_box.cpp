@@ -1,15 +1,12 @@
 // A short question in a box in the middle of the screen (y/n/c confirmations).
 #include "core/editor.h"
 #include "core/ascii.h"
+#include "platform/key_reader.h"
 #include "render/cells.h"
 #include "tables/keycodes.h"
 #include "ui/boxes.h"
 
 #include <algorithm>
-
-namespace {
-
-}  // namespace
 
 void Editor::_draw_mid_box(int by, int bx, int bw, const Text& prompt_str, const Text& value, int pos) {
     int w = cols();
@@ -37,18 +34,29 @@ void Editor::_draw_mid_box(int by, int bx, int bw, const Text& prompt_str, const
 
 std::optional<Text> Editor::_mid_prompt(const Text& prompt_str, std::optional<int> max_chars,
                                         std::optional<Text> allowed_chars) {
-    int h = rows(), w = cols();
-    int bw = std::min(text_cells(prompt_str) + 6, w - 4);
-    int by = boxes::box_top(h);
-    int bx = boxes::box_left(w, bw);
+    int bw = 0, by = 0, bx = 0;
+    Text typed;
+    // The box stands on the editor's own frame, never over an earlier box or
+    // the file browser; after a resize it is centred anew.
+    auto place_box = [&] {
+        _draw_editor_frame();
+        int h = rows(), w = cols();
+        bw = std::min(text_cells(prompt_str) + 6, w - 4);
+        by = boxes::box_top(h);
+        bx = boxes::box_left(w, bw);
+    };
+    auto redraw = [&] {
+        place_box();
+        _draw_mid_box(by, bx, bw, prompt_str, typed, static_cast<int>(typed.size()));
+    };
     Text allowed;
     if (allowed_chars) {
         for (char32_t c : *allowed_chars) allowed.push_back(ascii_lower(c));
     }
-    Text typed;
+    place_box();
     for (;;) {
         _draw_mid_box(by, bx, bw, prompt_str, typed, static_cast<int>(typed.size()));
-        KeyCode key = stdscr->getch();
+        KeyCode key = read_key(*stdscr, redraw);
         if (key == 10 || key == 13) return typed;
         if (key == 27) {
             // Take the rest of an arrow key's sequence too, so that it does

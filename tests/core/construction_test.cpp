@@ -172,8 +172,11 @@ TEST_F(EditorTest, KeysFileDecidesShortcutsAndSpecialKeys) {
     e._route_key(9);                    // Tab is bound to nothing now
     EXPECT_EQ(e._cur_fmt, FMT_ITALIC);
     EXPECT_EQ(line(0), "ab");
-    // ESC is no command key now: a lone ESC with no selection opens help.
+    // ESC is no command key now: a lone ESC with no selection opens help,
+    // whose title names the keys as keys.conf set them.
+    for (int i = 0; i < 40; ++i) screen.push_key(-1);  // nothing follows the ESC
+    screen.push_key('q');
     EXPECT_FALSE(e._pass_head(27));
     EXPECT_FALSE(e._action_mode);
-    EXPECT_EQ(msg(), "Not available yet");
+    EXPECT_EQ(screen.row(0).rfind(" Inkwren help   ESC = this screen   F2 = command mode", 0), 0u) << screen.row(0);
 }

@@ -4,10 +4,6 @@
 
 #include <functional>
 
-namespace {
-const std::string NOT_YET = "Not available yet";
-}
-
 // Every command-mode name reaches its command; checked by what it leaves behind.
 TEST_F(EditorTest, DispatchEveryCommandModeName) {
     struct Case {
@@ -18,8 +14,15 @@ TEST_F(EditorTest, DispatchEveryCommandModeName) {
     auto message_is = [](std::string text) {
         return [text](EditorTest& t, Editor&) { EXPECT_EQ(t.msg(), text); };
     };
+    // A reference screen was drawn and left no message behind.
+    auto title_is = [](std::string start) {
+        return [start](EditorTest& t, Editor&) {
+            EXPECT_EQ(t.screen.row(0).rfind(start, 0), 0u) << t.screen.row(0);
+            EXPECT_EQ(t.msg(), "");
+        };
+    };
     const Case cases[] = {
-        {"about", "", message_is(NOT_YET)},
+        {"about", "q", title_is(" About Inkwren")},
         {"typewriter", "", [](EditorTest& t, Editor& e) {
              EXPECT_TRUE(e._typewriter);
              EXPECT_EQ(t.msg(), "Typewriter mode ON");
@@ -37,7 +40,7 @@ TEST_F(EditorTest, DispatchEveryCommandModeName) {
          }},
         {"find", "\x1b", message_is("Find cancelled.")},
         {"replace", "\x1b", message_is("Replace cancelled.")},
-        {"special_char", "", message_is(NOT_YET)},
+        {"special_char", "\r", title_is(" Unicode character table")},
         {"bold", "", [](EditorTest& t, Editor& e) {
              EXPECT_EQ(e._cur_fmt, FMT_BOLD);
              EXPECT_EQ(t.msg(), "Bold on");

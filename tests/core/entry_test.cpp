@@ -208,7 +208,7 @@ TEST(Entry, KeyDebugModeStatuses) {
     EXPECT_EQ(start({"--key-debug"}, factory("a")), 1);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "inkwren: FakeScreen: no keys left\n");
     EXPECT_EQ(tail(g_log.calls, 4), RESTORED);
-    for (int sig : {SIGINT, SIGTERM, SIGHUP}) std::signal(sig, SIG_DFL);
+    for (int sig : TERMINATION_SIGNALS) std::signal(sig, SIG_DFL);
 }
 
 TEST(Entry, UnselectableLocaleEndsWithStatusOneBeforeTheScreen) {
@@ -248,7 +248,7 @@ TEST_F(EntryWarningTest, ConfigWarningsWaitForTheEndOfTheProcess) {
         EXPECT_EQ(testing::internal::GetCapturedStderr(), warning) << c.name;
     }
     EXPECT_EQ(clear_hook_registrations(), 1);
-    for (int sig : {SIGINT, SIGTERM, SIGHUP}) std::signal(sig, SIG_DFL);
+    for (int sig : TERMINATION_SIGNALS) std::signal(sig, SIG_DFL);
 }
 
 // An interrupt that ends the editor is no error: status 0, nothing printed.
@@ -271,5 +271,5 @@ TEST(Entry, InterruptWhileTheEditorRunsEndsQuietlyWithStatusZero) {
     EXPECT_EQ(tail(g_log.calls, 4), RESTORED);
     sys_overrides() = SysOverrides{};
     reload_config_paths();
-    for (int sig : {SIGINT, SIGTERM, SIGHUP}) std::signal(sig, SIG_DFL);
+    for (int sig : TERMINATION_SIGNALS) std::signal(sig, SIG_DFL);
 }

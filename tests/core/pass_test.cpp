@@ -1,12 +1,14 @@
 #include "editor_fixture.h"
+#include "platform/key_reader.h"
 #include "tables/keycodes.h"
 
 #include <csignal>
 #include <termios.h>
 
 namespace {
-const std::string NOT_YET = "Not available yet";  // what the help placeholder says
-}
+// The help screen's title row, as drawn over the editor.
+bool help_shown(const FakeScreen& screen) { return screen.row(0).rfind(" Inkwren help   ", 0) == 0; }
+}  // namespace
 
 // A lone ESC: the first matching rule of four, then the pass ends.
 TEST_F(EditorTest, LoneEscRules) {
@@ -35,10 +37,17 @@ TEST_F(EditorTest, LoneEscRules) {
         e._key_help = c.help_key;
         if (c.anchor) e._sel_anchor = Pos{0, 0};
         e.message = T("old");
+        screen.erase();
+        if (c.help_opened) {
+            for (int i = 0; i < 40; ++i) screen.push_key(-1);  // nothing follows the ESC
+            screen.push_key('q');                              // closes the help screen
+        }
         EXPECT_FALSE(e._pass_head(27));
         EXPECT_EQ(e._action_mode, c.mode_after);
         EXPECT_EQ(e._sel_anchor.has_value(), c.anchor_after);
-        EXPECT_EQ(msg(), c.help_opened ? NOT_YET : "");
+        EXPECT_EQ(help_shown(screen), c.help_opened);
+        EXPECT_EQ(msg(), "");
+        EXPECT_EQ(screen.pending_keys(), 0u);
         EXPECT_EQ(line(0), "abc");
     }
 }
@@ -61,9 +70,11 @@ TEST_F(EditorTest, DecodedSequenceGoesOnAsItsKey) {
 TEST_F(EditorTest, ByteZeroIsTheHelpKeyAndLeavesCommandMode) {
     Editor& e = make();
     e._action_mode = true;
+    screen.push_key('q');
     EXPECT_FALSE(e._pass_head(0));
     EXPECT_FALSE(e._action_mode);
-    EXPECT_EQ(msg(), NOT_YET);
+    EXPECT_TRUE(help_shown(screen));
+    EXPECT_EQ(screen.pending_keys(), 0u);
 }
 
 TEST_F(EditorTest, CommandKeyToggles) {
@@ -164,4 +175,41 @@ TEST_F(EditorTest, PreparationSendsTheCursorShapeAndCatchesResizes) {
     sigaction(SIGTSTP, &*e._old_sigtstp, nullptr);
     sigaction(SIGWINCH, &*e._old_sigwinch, nullptr);
     Editor::_sigwinch_pending = 0;
+}
+
+// A resize or a signal in command mode is no key: the next letter still runs
+// its command instead of being typed.
+TEST_F(EditorTest, CommandModeSurvivesResizesAndSignals) {
+    Editor& e = make();
+    set_lines({"abc"});
+    e._action_mode = true;
+    screen.push_interrupt();
+    screen.push_resize(30, 100);
+    screen.push_interrupt();
+    screen.push_keys("e");  // select all
+    run_keys();
+    EXPECT_EQ(line(0), "abc");
+    EXPECT_EQ(msg(), "All selected.");
+    EXPECT_FALSE(e._action_mode);
+    EXPECT_EQ(screen.cols(), 100);
+}
+
+TEST_F(EditorTest, ResizeWhileWaitingRedrawsAtOnce) {
+    Editor& e = make();
+    set_lines({"abc"});
+    screen.push_resize(10, 30);
+    EXPECT_NO_THROW(run_keys());
+    // The frame (status bar on the new bottom row) was drawn at the new size
+    // without waiting for a key.
+    EXPECT_FALSE(screen.row_trimmed(9).empty());
+    EXPECT_FALSE(e._action_mode);
+}
+
+TEST_F(EditorTest, LostTerminalEndsTheMainLoop) {
+    Editor& e = make();
+    set_lines({"abc"});
+    screen.push_keys("x");
+    screen.end_input();
+    EXPECT_THROW(for (;;) e._pass(), TerminalLost);
+    EXPECT_EQ(line(0), "xabc");
 }

@@ -210,6 +210,16 @@ e2e_wait_exit() {
     fi
 }
 
+# Waits until process PID has ended, at most SECONDS (for a program whose
+# terminal is gone, so that no status is recorded).
+e2e_wait_pid_gone() {
+    local deadline=$((SECONDS + $2))
+    while kill -0 "$1" 2>/dev/null; do
+        [ $SECONDS -lt $deadline ] || e2e_fail "process $1 still running after $2 s"
+        sleep 0.05
+    done
+}
+
 # What the program wrote to standard error (after it ended).
 e2e_stderr() {
     cat "$E2E_TMP/stderr" 2>/dev/null

@@ -4,7 +4,9 @@
 #include "files/paths.h"
 #include "formats/odt.h"
 #include "platform/fs.h"
+#include "platform/key_reader.h"
 #include "render/cells.h"
+#include "tables/keycodes.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -132,6 +134,28 @@ TEST_F(FilesTest, TypeAheadJumpsAndBackspaceGoesUp) {
     // Enter on a file in open mode returns its full path.
     screen.push_keys("dia\r");
     EXPECT_EQ(browse(U"Open", false), sub + "/diary.txt");
+}
+
+// The browser keeps its directory, selection and filter through signals and
+// resizes, draws itself at the new size, and ends on a lost terminal.
+TEST_F(FilesTest, BrowserSurvivesResizesAndSignals) {
+    docs.write("a.txt", "");
+    docs.write("b.txt", "");
+    docs.write("c.txt", "");
+    make(docs.file("x.odt"));
+    screen.push_key(KEY_DOWN);
+    screen.push_interrupt();
+    screen.push_resize(10, 50);
+    screen.push_keys("c");
+    screen.push_interrupt();
+    screen.push_key(KEY_UP);
+    screen.push_keys("\r");
+    EXPECT_EQ(browse(U"Open", false), docs.file("b.txt"));
+    EXPECT_EQ(static_cast<int>(screen.row_text(9).size()), 50);
+
+    screen.push_resize(12, 40);
+    screen.end_input();
+    EXPECT_THROW(browse(U"Open", false), TerminalLost);
 }
 
 TEST_F(FilesTest, FilenameFieldTakesUtf8AndTrims) {

@@ -1,4 +1,5 @@
 #include "fixture.h"
+#include "platform/key_reader.h"
 #include "tables/keycodes.h"
 
 namespace {
@@ -120,3 +121,22 @@ TEST(Find, TakesTypingFormatAtFoundPosition) {
 }
 
 }  // namespace
+
+// Stepping goes on through signals and resizes, and ends on a lost terminal.
+TEST(Find, SteppingSurvivesResizesAndSignals) {
+    EditorOnFakeScreen f({"beta", "beta", "beta"});
+    f.screen.push_keys("beta\r");  // found on line 2
+    f.screen.push_interrupt();
+    f.screen.push_resize(12, 40);
+    f.screen.push_keys("\x1b[C");  // still stepping: line 3
+    f.screen.push_keys("x");
+    f.ed.do_find();
+    EXPECT_EQ(f.ed.cy, 2);
+    EXPECT_EQ(f.ed._pending_main_ch, 'x');
+    EXPECT_EQ(f.screen.cols(), 40);
+
+    EditorOnFakeScreen g({"beta", "beta"});
+    g.screen.push_keys("beta\r");
+    g.screen.end_input();
+    EXPECT_THROW(g.ed.do_find(), TerminalLost);
+}

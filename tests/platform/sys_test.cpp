@@ -1,6 +1,9 @@
 #include "platform/sys.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -74,7 +77,52 @@ TEST_F(SysTest, TerminationSignalBecomesARequestOnce) {
         EXPECT_EQ(r.signal, SIGTERM);
     }
     EXPECT_NO_THROW(throw_if_terminated());
-    signal(SIGTERM, SIG_DFL);
-    signal(SIGINT, SIG_DFL);
-    signal(SIGHUP, SIG_DFL);
+    // The signals that would end the process without a word all give the
+    // terminal back first.
+    for (int sig : {SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGHUP, SIGINT}) {
+        ::raise(sig);
+        try {
+            throw_if_terminated();
+            ADD_FAILURE() << "no request for " << sig;
+        } catch (const TerminationRequest& r) {
+            EXPECT_EQ(r.signal, sig);
+        }
+    }
+    for (int sig : TERMINATION_SIGNALS) signal(sig, SIG_DFL);
+}
+
+// During the last work after the editor has gone, a further ending signal
+// ends the process at once; a hang-up does not cut that work short.
+TEST(SysSignals, AfterTheEditorASecondSignalEndsAtOnce) {
+    struct Case {
+        int first;  // already arrived when the last work starts
+        int later;  // arrives during it
+        int want_signal;  // 0: the process finished its work
+    } cases[] = {
+        {SIGTERM, 0, SIGTERM},
+        {SIGHUP, 0, 0},
+        {0, SIGTERM, SIGTERM},
+        {0, SIGQUIT, SIGQUIT},
+        {0, SIGHUP, 0},
+    };
+    for (const auto& c : cases) {
+        pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            struct rlimit no_core{0, 0};
+            ::setrlimit(RLIMIT_CORE, &no_core);  // SIGQUIT would leave one
+            install_termination_handlers();
+            if (c.first) ::raise(c.first);
+            end_at_once_on_signals();
+            if (c.later) ::raise(c.later);
+            ::_exit(0);
+        }
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        if (c.want_signal) {
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.want_signal) << c.first << " " << c.later;
+        } else {
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << c.first << " " << c.later;
+        }
+    }
 }

@@ -88,7 +88,8 @@ TEST(QuestionBox, TinyScreensStillAnswer) {
     f.ed._mid_prompt(EXIT_Q, 1, U"ync");
     EXPECT_EQ(f.screen.cursor_y(), 0);
     EXPECT_EQ(f.screen.cell(0, f.screen.cursor_x()).attr, color_pair(PAIR_PROMPT) | ATTR_REVERSE);
-    EXPECT_EQ(f.screen.row_trimmed(1), "");
+    // No rule of the box reached the screen (the editor's frame is under it).
+    EXPECT_EQ(f.screen.dump().find("─"), std::string::npos);
 }
 
 TEST(Notice, CentredAndSized) {
