@@ -96,7 +96,7 @@ public:
     StreamingBody(BodyReader& reader, const XmlElement* styles_root) : reader_(reader), styles_root_(styles_root) {}
 
     bool on_end(XmlElement& el, std::span<XmlElement* const> open) {
-        if (open.size() < 3 || !in_body(open)) return false;
+        if (!in_body(open)) return false;
         if (!started_) {
             const OdtNames& n = odt_names();
             started_ = true;
@@ -131,11 +131,10 @@ private:
     // Inside the first text of the first body, through text containers only:
     // the elements the reader takes one by one.
     static bool in_body(std::span<XmlElement* const> open) {
-        const OdtNames& n = odt_names();
-        if (open[1]->tag != n.office_body || open[2]->tag != n.office_text) return false;
+        if (!opens_body_text(open)) return false;
         for (size_t i = 3; i < open.size(); ++i)
             if (!is_text_container(open[i]->tag)) return false;
-        return open[0]->find(n.office_body) == open[1] && open[1]->find(n.office_text) == open[2];
+        return true;
     }
 
     BodyReader& reader_;
