@@ -1,6 +1,7 @@
 // Time to load a settings file of many keys: loading should grow linearly
 // with the file, so doubling the keys should about double the time.
 // Usage: config_bench [KEYS]  (default 100000)
+#include "input/config_fs.h"
 #include "input/settings.h"
 #include "platform/fs.h"
 #include "platform/sys.h"

@@ -3,7 +3,7 @@
 //
 // usage: edit_bench NOVEL.txt   (from make-novel.py)
 #include "core/editor.h"
-#include "platform/fake_screen.h"
+#include "support/fake_screen.h"
 #include "platform/sys.h"
 #include "platform/utf8.h"
 

@@ -4,7 +4,7 @@
 // Each file is measured as given and as its first page; the ratio of the
 // medians shows whether a keystroke's cost grows with the document.
 #include "core/editor.h"
-#include "platform/fake_screen.h"
+#include "support/fake_screen.h"
 #include "platform/utf8.h"
 
 #include <algorithm>

@@ -3,7 +3,7 @@
 // the process's peak memory.
 //   long_line_bench [MEGABYTES]   (default 10: a 10 MB single line)
 #include "core/editor.h"
-#include "platform/fake_screen.h"
+#include "support/fake_screen.h"
 
 #include <sys/resource.h>
 

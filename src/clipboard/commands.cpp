@@ -115,7 +115,12 @@ void Editor::do_cut() {
 
 void Editor::do_paste() {
     Text internal = joined(_internal_clipboard);
-    auto from_system = _clipboard_paste();
+    bool too_large = false;
+    auto from_system = _clipboard_paste(&too_large);
+    if (too_large) {
+        _show_message(U"Clipboard too large to paste (more than 64 MiB).");
+        return;
+    }
     Text text;
     bool carry = false;
     if (!from_system) {

@@ -14,6 +14,9 @@
 namespace {
 
 constexpr double CLIPBOARD_TIMEOUT_SECONDS = 2.0;
+// A program can write gigabytes within its time-out; what it writes beyond
+// this is never taken in (as text it costs four bytes a character).
+constexpr size_t CLIPBOARD_MAX_BYTES = size_t{64} << 20;
 
 struct ClipboardProgram {
     const char* needs_env;  // nullptr: always a candidate
@@ -47,6 +50,8 @@ bool succeeded(const ProcessResult& r) { return r.started && !r.timed_out && r.e
 bool Editor::_clipboard_copy(const Text& text) {
     ProcessOptions options;
     options.stdin_data = utf8_encode(text);
+    // Anything it prints would land on the editor's screen.
+    options.discard_stdout = true;
     options.discard_stderr = true;
     options.timeout_seconds = CLIPBOARD_TIMEOUT_SECONDS;
     for (const auto& program : programs()) {
@@ -59,14 +64,23 @@ bool Editor::_clipboard_copy(const Text& text) {
     return false;
 }
 
-std::optional<Text> Editor::_clipboard_paste() {
+std::optional<Text> Editor::_clipboard_paste(bool* too_large) {
+    if (too_large) *too_large = false;
     ProcessOptions options;
+    options.stdin_data = std::string();  // an input at its end at once, never the terminal's keys
     options.capture_stdout = true;
     options.capture_stderr = true;
     options.timeout_seconds = CLIPBOARD_TIMEOUT_SECONDS;
+    options.max_output_bytes = CLIPBOARD_MAX_BYTES;
     for (const auto& program : programs()) {
         if (!applies(program)) continue;
         ProcessResult r = run_process(program.paste_argv, options);
+        // The clipboard is there but too big: the answer, not a reason to
+        // ask the next program (which would serve the same clipboard).
+        if (r.output_overflow && r.out.size() > CLIPBOARD_MAX_BYTES) {
+            if (too_large) *too_large = true;
+            return std::nullopt;
+        }
         if (succeeded(r)) return utf8_decode_replace(r.out);
     }
     return std::nullopt;

@@ -275,7 +275,8 @@ public:
     // The system clipboard through its programs: whether one took the text;
     // the text one delivered, or none.
     static bool _clipboard_copy(const Text& text);
-    static std::optional<Text> _clipboard_paste();
+    // too_large: set when the clipboard holds more than one paste takes in.
+    static std::optional<Text> _clipboard_paste(bool* too_large = nullptr);
     // end clipboard
 
     // ---- Zoom (src/zoom) ----
@@ -284,6 +285,8 @@ public:
     void font_reset();
     void _persist_font();
     void _restore_startup_font();
+    // The start-up font and the terminal's own cursor shape, on every way out.
+    void _give_back_terminal_looks();
     // end zoom
 
     // ---- Help, about, tutorial, character picker (src/help) ----

@@ -156,6 +156,12 @@ void run_editor(Screen* stdscr, const std::optional<std::string>& path) {
     } catch (const TerminationRequest& t) {
         // An interrupt ends the editor quietly, as it always has.
         if (t.signal != SIGINT) keep_for_rescue(editor);
+        // Ended by a signal: the terminal is left as the exit command leaves
+        // it; nothing that goes wrong there may hide how the program ends.
+        try {
+            editor._give_back_terminal_looks();
+        } catch (...) {
+        }
         throw;
     } catch (const TerminalLost&) {
         keep_for_rescue(editor);

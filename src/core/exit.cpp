@@ -47,9 +47,13 @@ void Editor::do_exit() {
     if (_old_termios) tcsetattr(STDIN_FILENO, TCSANOW, &*_old_termios);
     if (_old_sigtstp) sigaction(SIGTSTP, &*_old_sigtstp, nullptr);
     if (_old_sigwinch) sigaction(SIGWINCH, &*_old_sigwinch, nullptr);
+    _give_back_terminal_looks();
+    exit_hooks().register_clear();
+    throw ExitRequest{0};
+}
+
+void Editor::_give_back_terminal_looks() {
     _restore_startup_font();
     // Back to the terminal's (or the console's) own cursor shape.
     tty_write(_on_console ? "\x1b[?0c" : "\x1b[0 q");
-    exit_hooks().register_clear();
-    throw ExitRequest{0};
 }

@@ -6,7 +6,7 @@
 #include "files/paths.h"
 #include "platform/key_reader.h"
 #include "platform/utf8.h"
-#include "render/cells.h"
+#include "layout/cells.h"
 #include "tables/keycodes.h"
 
 #include <unistd.h>

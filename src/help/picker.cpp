@@ -8,7 +8,7 @@
 #include "core/whitespace.h"
 #include "platform/key_reader.h"
 #include "platform/utf8.h"
-#include "render/cells.h"
+#include "layout/cells.h"
 #include "tables/keycodes.h"
 
 #include <algorithm>

@@ -31,6 +31,9 @@ KeyCode Editor::_read_escape_seq() {
     std::string buf;
     while (buf.size() < MAX_SEQ_BYTES) {
         int ch = stdscr->getch();
+        // A signal (a resize, say) between the bytes of one key is not the
+        // end of the key: the rest of it would be typed as text.
+        if (ch == -1 && stdscr->read_status() == ReadStatus::Interrupted) continue;
         if (ch == -1) {
             if (!buf.empty()) break;
             // A lone ESC and the start of a sequence look alike: give the

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "core/types.h"
-#include "render/cells.h"
+#include "layout/cells.h"
 #include "tables/constants.h"
 
 #include <algorithm>

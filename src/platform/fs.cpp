@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace {
@@ -197,10 +198,31 @@ void open_existing(const std::string& target, const std::string& path, ExistingF
     if (!S_ISREG(out.st.st_mode)) not_regular(path);
 }
 
+// Gives the new file the old one's extended attributes (POSIX ACLs among
+// them). False when any of them cannot be read or given.
+bool copy_extended_attributes(int from, int to) {
+    ssize_t size = ::flistxattr(from, nullptr, 0);
+    if (size < 0) return errno == ENOTSUP;
+    std::string names(static_cast<size_t>(size), '\0');
+    size = ::flistxattr(from, names.data(), names.size());
+    if (size < 0) return false;
+    names.resize(static_cast<size_t>(size));
+    std::string value;
+    for (size_t at = 0; at < names.size(); at = names.find('\0', at) + 1) {
+        const char* name = names.c_str() + at;
+        ssize_t n = ::fgetxattr(from, name, nullptr, 0);
+        if (n < 0) return false;
+        value.resize(static_cast<size_t>(n));
+        n = ::fgetxattr(from, name, value.data(), value.size());
+        if (n < 0 || ::fsetxattr(to, name, value.data(), static_cast<size_t>(n), 0) != 0) return false;
+    }
+    return true;
+}
+
 // Replaces the target by a new file renamed over it. Returns false, having
 // changed nothing, when that would not keep the file as the user knows it:
 // the directory refuses new files while the file itself is writable, or the
-// old owner and group cannot be given to the new file.
+// old owner and group, or its extended attributes, cannot be given to the new file.
 bool replace_by_rename(const std::string& target, const ExistingFile* old, const std::string& data,
                        const std::string& path) {
     const std::string dir = dir_of(target);
@@ -217,8 +239,9 @@ bool replace_by_rename(const std::string& target, const ExistingFile* old, const
         if (old) {
             struct stat st{};
             if (::fstat(fd.fd, &st) != 0) fail(errno, path);
-            if ((st.st_uid != old->st.st_uid || st.st_gid != old->st.st_gid) &&
-                ::fchown(fd.fd, old->st.st_uid, old->st.st_gid) != 0) {
+            if (((st.st_uid != old->st.st_uid || st.st_gid != old->st.st_gid) &&
+                 ::fchown(fd.fd, old->st.st_uid, old->st.st_gid) != 0) ||
+                !copy_extended_attributes(old->fd.fd, fd.fd)) {
                 fd.reset();
                 ::unlink(tmp.c_str());
                 return false;

@@ -195,11 +195,14 @@ ProcessResult run_process(const std::vector<std::string>& argv, const ProcessOpt
 
     const bool timed = options.timeout_seconds > 0;
     const double deadline = now() + options.timeout_seconds;
-    auto kill_and_reap = [&] {
+    auto kill_and_reap = [&](bool overflow = false) {
         ::kill(pid, SIGKILL);
-        result.timed_out = true;
+        (overflow ? result.output_overflow : result.timed_out) = true;
         result.exit_status = wait_blocking(pid);
         return result;
+    };
+    auto over_limit = [&](const std::string& captured) {
+        return options.max_output_bytes > 0 && captured.size() > options.max_output_bytes;
     };
 
     while (p.in_w >= 0 || p.out_r >= 0 || p.err_r >= 0) {
@@ -229,8 +232,10 @@ ProcessResult run_process(const std::vector<std::string>& argv, const ProcessOpt
                 if (written >= input.size() || (w < 0 && !retry)) close_fd(p.in_w);
             } else if (fd == p.out_r) {
                 if (!drain(fd, result.out)) close_fd(p.out_r);
+                if (over_limit(result.out)) return kill_and_reap(true);
             } else if (fd == p.err_r) {
                 if (!drain(fd, result.err)) close_fd(p.err_r);
+                if (over_limit(result.err)) return kill_and_reap(true);
             }
         }
     }

@@ -12,12 +12,14 @@ struct ProcessOptions {
     bool capture_stderr = false;            // else inherited, or discarded if discard_stderr
     bool discard_stderr = false;
     double timeout_seconds = 0;             // 0: no time-out
+    size_t max_output_bytes = 0;            // per captured stream; beyond it the child is killed; 0: no limit
 };
 
 struct ProcessResult {
     bool started = false;    // false: program not found on PATH or could not be started
     bool timed_out = false;  // killed (SIGKILL) at its time-out and reaped
     int exit_status = -1;    // exit code, or 128 + signal number
+    bool output_overflow = false;  // killed (SIGKILL) for writing more than max_output_bytes, and reaped
     std::string out;         // captured standard output
     std::string err;         // captured standard error
 };

@@ -2,7 +2,7 @@
 // rebuilt whole on every frame.
 #include "core/editor.h"
 #include "platform/utf8.h"
-#include "render/cells.h"
+#include "layout/cells.h"
 #include "render/power.h"
 #include "tables/constants.h"
 #include "tables/keycodes.h"

@@ -3,7 +3,7 @@
 // visited, so a frame costs the same in a one-page letter and in a novel.
 #include "core/editor.h"
 #include "layout/layout.h"
-#include "render/cells.h"
+#include "layout/cells.h"
 #include "tables/constants.h"
 
 #include <algorithm>

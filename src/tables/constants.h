@@ -21,11 +21,6 @@ struct ConfigPaths {
 // nothing is ever read from or written to a literal "~" folder.
 std::optional<ConfigPaths> config_paths_for_home(const std::optional<std::string>& home);
 
-// The paths of this process, fixed from home_dir() at first use.
-const std::optional<ConfigPaths>& config_paths();
-// Recomputes them from the current home directory (for tests that change HOME).
-void reload_config_paths();
-
 // ---- terminal font size, in points (bounds inclusive) ----
 constexpr int FONT_SIZE_MIN = 8;
 constexpr int FONT_SIZE_MAX = 72;

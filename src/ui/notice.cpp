@@ -2,7 +2,7 @@
 #include "core/editor.h"
 #include "platform/key_reader.h"
 #include "platform/utf8.h"
-#include "render/cells.h"
+#include "layout/cells.h"
 #include "ui/boxes.h"
 
 #include <algorithm>

@@ -3,7 +3,7 @@
 
 #include "core/editor.h"
 #include "platform/key_reader.h"
-#include "render/cells.h"
+#include "layout/cells.h"
 #include "tables/keycodes.h"
 
 #include <algorithm>

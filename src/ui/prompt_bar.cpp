@@ -3,7 +3,7 @@
 #include "platform/key_reader.h"
 #include "platform/sys.h"
 #include "platform/utf8.h"
-#include "render/cells.h"
+#include "layout/cells.h"
 #include "tables/keycodes.h"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 #include "core/editor.h"
 #include "core/ascii.h"
 #include "platform/key_reader.h"
-#include "render/cells.h"
+#include "layout/cells.h"
 #include "tables/keycodes.h"
 #include "ui/boxes.h"
 

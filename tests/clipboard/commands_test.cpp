@@ -318,3 +318,16 @@ TEST_F(ClipboardTest, PastedControlCharactersSaveToAValidOdt) {
     }
     EXPECT_EQ(back.lines, std::vector<Text>{want});
 }
+
+// A clipboard holding more than the editor takes in one paste is refused with
+// a message; the document and the internal clipboard's text stay as they were.
+TEST_F(ClipboardTest, OversizedClipboardIsRefused) {
+    program("pbpaste", "head -c 80000000 /dev/zero");
+    make();
+    doc({"keep"});
+    ed->cx = 2;
+    ed->do_paste();
+    EXPECT_EQ(msg(), "Clipboard too large to paste (more than 64 MiB).");
+    EXPECT_EQ(ed->lines, std::vector<Text>{U"keep"});
+    EXPECT_FALSE(ed->modified);
+}

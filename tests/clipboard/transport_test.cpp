@@ -174,3 +174,14 @@ TEST_F(ClipboardTest, HungProgramsAreKilledAfterTwoSeconds) {
     EXPECT_LT(seconds_since(t0), 8.0);
     EXPECT_EQ(line(0), "hunghung");
 }
+
+// The programs run behind the editor's screen: what a copy program prints
+// must not land on the terminal, and a paste program must not read the keys.
+TEST_F(ClipboardTest, ProgramsNeverTouchTheTerminal) {
+    program("pbcopy", "cat >/dev/null; x=$(readlink /proc/$$/fd/1); echo \"$x\" >'" + work.file("copy.fd1") + "'; echo noise");
+    program("pbpaste", "x=$(readlink /proc/$$/fd/0); echo \"$x\" >'" + work.file("paste.fd0") + "'; printf ok");
+    EXPECT_TRUE(Editor::_clipboard_copy(U"x"));
+    EXPECT_EQ(TempDir::read(work.file("copy.fd1")), "/dev/null\n");
+    EXPECT_EQ(Editor::_clipboard_paste(), U"ok");
+    EXPECT_EQ(TempDir::read(work.file("paste.fd0")).rfind("pipe:", 0), 0u) << TempDir::read(work.file("paste.fd0"));
+}

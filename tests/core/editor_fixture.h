@@ -2,11 +2,12 @@
 // writer captured and no end-of-process hook registered.
 #pragma once
 
+#include "input/config_fs.h"
 #include "../support/plain_terminal.h"
 #include "../support/temp_dir.h"
 #include "core/editor.h"
 #include "core/exit_hooks.h"
-#include "platform/fake_screen.h"
+#include "support/fake_screen.h"
 #include "platform/sys.h"
 #include "platform/utf8.h"
 #include "tables/constants.h"

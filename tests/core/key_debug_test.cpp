@@ -1,5 +1,5 @@
 #include "core/key_debug.h"
-#include "platform/fake_screen.h"
+#include "support/fake_screen.h"
 #include "platform/key_reader.h"
 #include "platform/utf8.h"
 

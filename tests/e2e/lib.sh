@@ -40,7 +40,16 @@ e2e_cleanup() {
     local rc=$?
     if [ -n "${E2E_TMP:-}" ]; then
         e2e_tmux kill-server >/dev/null 2>&1
-        rm -rf "$E2E_TMP"
+        # The hang-up makes an editor with unsaved text write a rescue file:
+        # let it finish before its folder goes.
+        if [ -n "${E2E_PID:-}" ]; then
+            local i
+            for i in $(seq 100); do
+                kill -0 "$E2E_PID" 2>/dev/null || break
+                sleep 0.02
+            done
+        fi
+        rm -rf "$E2E_TMP" 2>/dev/null || { sleep 0.2; rm -rf "$E2E_TMP"; }
     fi
     exit $rc
 }

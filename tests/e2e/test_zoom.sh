@@ -56,6 +56,29 @@ e2e_wait_for "zoom 16pt"
 e2e_key C-q
 e2e_wait_exit 0
 
+# Ended by a signal (a closed window, a shutdown): the terminal gets its
+# start-up size and cursor shape back all the same.
+for sig in TERM HUP; do
+    e2e_restart
+    : >"$E2E_TMP/out.bin"
+    sed -i 's/^font_size: .*/font_size: 16/' "$conf"
+    e2e_start
+    e2e_tmux pipe-pane -t main -o "cat >>'$E2E_TMP/out.bin'"
+    e2e_wait_for "zoom 16pt"
+    e2e_key Escape
+    e2e_type "+"
+    e2e_wait_for "Zoom: 18pt"
+    e2e_signal $sig
+    e2e_wait_exit
+    deadline=$((SECONDS + E2E_TIMEOUT))
+    until tail -c 200 "$E2E_TMP/out.bin" | grep -qaF $'\e]50;font=*-16'; do
+        [ $SECONDS -lt $deadline ] || e2e_fail "SIG$sig: the start-up size was not put back: $(cat -v "$E2E_TMP/out.bin" | tail -c 300)"
+        sleep 0.05
+    done
+    grep -qaF $'\e[0 q' "$E2E_TMP/out.bin" || e2e_fail "SIG$sig: the cursor shape was not given back"
+    e2e_assert_tty_restored
+done
+
 # The font report, without a controlling terminal (so never the console's).
 report=$(setsid -w env -i "HOME=$E2E_HOME" TERM=xterm-256color TMUX=/tmp/x,1,0 "PATH=$E2E_FAKEBIN:/usr/bin:/bin" \
     "$E2E_BIN" --font-debug --key-debug </dev/null 2>&1) || e2e_fail "--font-debug failed: $report"

@@ -5,7 +5,7 @@
 #include "formats/odt.h"
 #include "platform/fs.h"
 #include "platform/key_reader.h"
-#include "render/cells.h"
+#include "layout/cells.h"
 #include "tables/keycodes.h"
 
 #include <sys/stat.h>

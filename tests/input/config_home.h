@@ -2,6 +2,7 @@
 // the configuration paths are recomputed; both are restored afterwards.
 #pragma once
 
+#include "input/config_fs.h"
 #include "input/warnings.h"
 #include "platform/sys.h"
 #include "support/temp_dir.h"

@@ -1,6 +1,7 @@
 #include "../support/plain_terminal.h"
 #include "core/editor.h"
-#include "platform/fake_screen.h"
+#include "support/fake_screen.h"
+#include "platform/key_reader.h"
 #include "platform/sys.h"
 #include "tables/keycodes.h"
 
@@ -119,6 +120,16 @@ TEST_F(EscapeReaderTest, CompleteSequenceDoesNotWait) {
     screen.push_keys("[A");
     EXPECT_EQ(ed._read_escape_seq(), KEY_UP);
     EXPECT_EQ(g_sleeps, 0);
+}
+
+TEST_F(EscapeReaderTest, SignalBetweenTheBytesOfAKeyIsNotItsEnd) {
+    screen.push_keys("[");
+    screen.push_interrupt();
+    screen.push_resize(30, 100);
+    screen.push_keys("A");
+    EXPECT_EQ(ed._read_escape_seq(), KEY_UP);
+    EXPECT_EQ(drain(screen), "");
+    resize_pending = 0;
 }
 
 TEST_F(EscapeReaderTest, ByteArrivingAfterTheWaitIsLeftForTheCaller) {

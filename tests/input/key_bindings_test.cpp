@@ -1,3 +1,4 @@
+#include "input/config_fs.h"
 #include "input/key_bindings.h"
 
 #include "config_home.h"

@@ -1,5 +1,5 @@
 #include "core/editor.h"
-#include "render/cells.h"
+#include "layout/cells.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "core/editor.h"
-#include "platform/fake_screen.h"
+#include "support/fake_screen.h"
 #include "platform/utf8.h"
 #include "../support/plain_terminal.h"
 

@@ -5,10 +5,12 @@
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
+#include <cstring>
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -358,4 +360,42 @@ TEST(AtomicWrite, AsAnOrdinaryUser) {
     EXPECT_EQ(shared_after.st_mode & 07777, 0666u);
     EXPECT_EQ(entries_in(d.file("own")), 2u);
     EXPECT_EQ(entries_in(d.file("locked")), 1u);
+}
+
+// Extended attributes belong to the file as the user knows it: a POSIX ACL
+// that shares the file with a colleague, or a note of the desktop's, must
+// survive a save as the mode and owner do.
+TEST(AtomicWrite, KeepsExtendedAttributesAndAcls) {
+    TempDir d;
+    std::string p = d.write("shared.txt", "old");
+    ::chmod(p.c_str(), 0664);
+    // version 2; user::rw-, user:65534:rw-, group::r--, mask::rw-, other::r--
+    auto entry = [](uint16_t tag, uint16_t perm, uint32_t id) {
+        std::string e(8, '\0');
+        std::memcpy(e.data(), &tag, 2);
+        std::memcpy(e.data() + 2, &perm, 2);
+        std::memcpy(e.data() + 4, &id, 4);
+        return e;
+    };
+    const uint32_t version = 2;
+    std::string acl(reinterpret_cast<const char*>(&version), 4);
+    acl += entry(0x01, 6, UINT32_MAX) + entry(0x02, 6, 65534) + entry(0x04, 4, UINT32_MAX) +
+           entry(0x10, 6, UINT32_MAX) + entry(0x20, 4, UINT32_MAX);
+    if (::setxattr(p.c_str(), "user.note", "keep", 4, 0) != 0 ||
+        ::setxattr(p.c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0) != 0) {
+        GTEST_SKIP() << "no extended attributes or ACLs on this file system";
+    }
+    auto attr = [&](const char* name) {
+        char buf[256];
+        ssize_t n = ::getxattr(p.c_str(), name, buf, sizeof buf);
+        return n < 0 ? std::string("(none)") : std::string(buf, static_cast<size_t>(n));
+    };
+    const std::string acl_before = attr("system.posix_acl_access");
+    const mode_t mode_before = mode_of(p);
+    atomic_write_file(p, "new");
+    EXPECT_EQ(TempDir::read(p), "new");
+    EXPECT_EQ(attr("user.note"), "keep");
+    EXPECT_EQ(attr("system.posix_acl_access"), acl_before);
+    EXPECT_EQ(mode_of(p), mode_before);
+    EXPECT_EQ(entries_in(d.path()), 1u);
 }

@@ -137,3 +137,34 @@ TEST_F(ProcessTest, ChildInheritsNoDescriptorsOfOurs) {
         EXPECT_TRUE(flags >= 0 && !(flags & FD_CLOEXEC)) << "leaked descriptor " << fd;
     }
 }
+
+// A program that writes without end on either stream is stopped once the
+// capture limit is reached: the caller's memory is bounded by the limit, not
+// by how fast the program writes before its time-out.
+TEST_F(ProcessTest, CapturedOutputStopsAtItsLimit) {
+    tool("fake-flood-out", "#!/bin/sh\nexec yes\n");
+    tool("fake-flood-err", "#!/bin/sh\nexec yes >&2\n");
+    for (std::string name : {"fake-flood-out", "fake-flood-err"}) {
+        ProcessOptions o;
+        o.capture_stdout = true;
+        o.capture_stderr = true;
+        o.timeout_seconds = 30;
+        o.max_output_bytes = 1 << 20;
+        auto t0 = std::chrono::steady_clock::now();
+        ProcessResult r = run_process({name}, o);
+        EXPECT_TRUE(r.started) << name;
+        EXPECT_TRUE(r.output_overflow) << name;
+        EXPECT_FALSE(r.timed_out) << name;
+        EXPECT_EQ(r.exit_status, 128 + 9) << name;
+        EXPECT_LE(r.out.size() + r.err.size(), size_t{2} << 20) << name;
+        EXPECT_LT(seconds_since(t0), 10.0) << name;
+    }
+
+    // Output within the limit is all there, and is no overflow.
+    ProcessOptions o;
+    o.capture_stdout = true;
+    o.max_output_bytes = 3;
+    ProcessResult r = run_process({"echo", "hi"}, o);
+    EXPECT_FALSE(r.output_overflow);
+    EXPECT_EQ(r.out, "hi\n");
+}

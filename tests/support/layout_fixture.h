@@ -2,8 +2,9 @@
 // power-supply tree, for the layout and drawing tests.
 #pragma once
 
+#include "input/config_fs.h"
 #include "core/editor.h"
-#include "platform/fake_screen.h"
+#include "support/fake_screen.h"
 #include "platform/sys.h"
 #include "platform/utf8.h"
 #include "tables/constants.h"

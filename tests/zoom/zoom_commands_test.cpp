@@ -2,7 +2,7 @@
 
 #include "core/editor.h"
 #include "core/exit_hooks.h"
-#include "platform/fake_screen.h"
+#include "support/fake_screen.h"
 #include "platform/utf8.h"
 
 #include <memory>

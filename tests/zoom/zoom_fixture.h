@@ -3,6 +3,7 @@
 // signal, the clock and the font directories are all replaced here.
 #pragma once
 
+#include "input/config_fs.h"
 #include "../support/temp_dir.h"
 #include "input/settings.h"
 #include "platform/sys.h"

@@ -1,4 +1,4 @@
-#include "render/cells.h"
+#include "layout/cells.h"
 
 #include <climits>
 

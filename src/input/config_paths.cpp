@@ -1,6 +1,7 @@
-// Kept apart from the pure path rule: this one asks the system for the home.
+// The configuration paths of this process: the pure path rule of the tables
+// applied to the home directory the system reports.
+#include "input/config_fs.h"
 #include "platform/sys.h"
-#include "tables/constants.h"
 
 namespace {
 std::optional<ConfigPaths>& cached() {

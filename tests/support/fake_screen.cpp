@@ -1,4 +1,4 @@
-#include "platform/fake_screen.h"
+#include "support/fake_screen.h"
 
 #include "platform/key_reader.h"
 #include "platform/utf8.h"

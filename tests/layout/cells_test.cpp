@@ -1,6 +1,6 @@
-#include "platform/fake_screen.h"
+#include "support/fake_screen.h"
 #include "platform/utf8.h"
-#include "render/cells.h"
+#include "layout/cells.h"
 #include "tables/cell_widths.h"
 
 #include <gtest/gtest.h>
