@@ -1,10 +1,16 @@
 // What a user waits for when opening a document: from process start until the
 // first full frame is on the terminal, measured from outside through a
 // pseudo-terminal of 80x24, side by side with nano on the same file.
-//   first_frame_bench INKWREN DOCUMENT [DOCUMENT ...] [--runs N]
+//   first_frame_bench INKWREN DOCUMENT [DOCUMENT ...] [--runs N] [--term TERM]
+// TERM is xterm-256color unless given: with it the editor asks the terminal
+// for its font size at start and waits up to 0.3 s for the window to change,
+// which a pseudo-terminal never does; another TERM shows the time without it.
 // Plain-text documents are also opened in nano when it is installed (nothing is
 // installed here); the ratio of the medians is printed. A frame counts as done
-// with the last byte written before the program falls quiet for QUIET_MS.
+// with the last byte written before the program falls quiet for QUIET_MS, once
+// it has written at least FRAME_MIN_BYTES: the terminal set-up written before
+// the document is read is much shorter than a screen of text, and a long read
+// after it must not pass for the end of the frame.
 #include <pty.h>
 #include <sys/select.h>
 #include <sys/wait.h>
@@ -26,9 +32,12 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr int QUIET_MS = 400;
 constexpr int GIVE_UP_MS = 15000;
+constexpr size_t FRAME_MIN_BYTES = 512;
 
 // Milliseconds from fork to the last byte before the program fell quiet;
 // none when it wrote nothing or ended first.
+std::string term_name = "xterm-256color";
+
 std::optional<double> time_first_frame(const std::vector<std::string>& argv, const std::string& home) {
     struct winsize ws {};
     ws.ws_row = 24;
@@ -44,8 +53,9 @@ std::optional<double> time_first_frame(const std::vector<std::string>& argv, con
         std::string h = "HOME=" + home;
         const char* path = std::getenv("PATH");
         std::string p = std::string("PATH=") + (path ? path : "/usr/bin:/bin");
-        char* env[] = {const_cast<char*>(h.c_str()), const_cast<char*>(p.c_str()),
-                       const_cast<char*>("TERM=xterm-256color"), const_cast<char*>("LANG=C.UTF-8"), nullptr};
+        std::string t = "TERM=" + term_name;
+        char* env[] = {const_cast<char*>(h.c_str()), const_cast<char*>(p.c_str()), const_cast<char*>(t.c_str()),
+                       const_cast<char*>("LANG=C.UTF-8"), nullptr};
         execve(args[0], args.data(), env);
         _exit(127);
     }
@@ -53,7 +63,7 @@ std::optional<double> time_first_frame(const std::vector<std::string>& argv, con
     size_t total = 0;
     char buf[65536];
     for (;;) {
-        int wait_ms = last ? QUIET_MS : GIVE_UP_MS;
+        int wait_ms = last && total >= FRAME_MIN_BYTES ? QUIET_MS : GIVE_UP_MS;
         if (Clock::now() - start > std::chrono::milliseconds(GIVE_UP_MS)) break;
         fd_set fds;
         FD_ZERO(&fds);
@@ -120,13 +130,15 @@ int main(int argc, char** argv) {
         std::string a = argv[i];
         if (a == "--runs" && i + 1 < argc)
             runs = std::max(1, std::atoi(argv[++i]));
+        else if (a == "--term" && i + 1 < argc)
+            term_name = argv[++i];
         else if (binary.empty())
             binary = a;
         else
             docs.push_back(a);
     }
     if (binary.empty() || docs.empty()) {
-        std::fprintf(stderr, "usage: first_frame_bench INKWREN DOCUMENT [DOCUMENT ...] [--runs N]\n");
+        std::fprintf(stderr, "usage: first_frame_bench INKWREN DOCUMENT [DOCUMENT ...] [--runs N] [--term TERM]\n");
         return 2;
     }
     binary = std::filesystem::absolute(binary).string();
@@ -137,7 +149,8 @@ int main(int argc, char** argv) {
     if (!nano) std::printf("nano: not installed, no comparison\n");
 
     for (const std::string& doc : docs) {
-        std::printf("%s (median of %d runs, process start to first full frame, 80x24)\n", doc.c_str(), runs);
+        std::printf("%s (median of %d runs, process start to first full frame, 80x24, TERM=%s)\n", doc.c_str(), runs,
+                    term_name.c_str());
         std::optional<double> ours = measure({binary, doc}, home, runs);
         if (ours)
             std::printf("  inkwren  %8.1f ms\n", *ours);

@@ -4,6 +4,7 @@
 #include "tables/odt_templates.h"
 #include "formats/xml.h"
 
+#include <span>
 #include <string>
 
 struct OdtNames {
@@ -29,3 +30,8 @@ struct OdtNames {
 };
 
 const OdtNames& odt_names();
+
+// Whether the first three open elements of a parse (the root first) are the
+// root, its first office:body and that body's first office:text: where the
+// document's paragraphs stand.
+bool opens_body_text(std::span<XmlElement* const> open);

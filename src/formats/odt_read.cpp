@@ -3,6 +3,9 @@
 #include "formats/zip.h"
 #include "platform/fs.h"
 
+#include <exception>
+#include <span>
+
 namespace {
 
 const std::string NS_TABLE = "urn:oasis:names:tc:opendocument:xmlns:table:1.0";
@@ -31,49 +34,125 @@ bool is_text_container(const std::string& tag) {
 }
 
 struct BodyReader {
-    const TextStyleMap& styles;
-    const std::set<std::string>& breaks;
+    TextStyleMap styles;
+    std::set<std::string> breaks;
     long long budget;
     DocumentContent doc;
+
+    // One element standing in the body or in a text container there; a
+    // container whose children were taken already adds only its own kind.
+    void take(XmlElement& child, bool children_taken) {
+        std::string_view local = xml_local_name(child.tag);
+        if (local == "p" || local == "h") {
+            doc.lost_content |= lost_content_in(child);
+            std::string style = child.get(odt_names().text_style_name);
+            auto hit = styles.find(style);
+            StyleFormat fmt = hit == styles.end() ? StyleFormat() : hit->second;
+            auto runs = paragraph_runs(child, fmt.bold, fmt.italic, &styles, &budget);
+            auto [lines, fmts] = runs_to_lines(runs);
+            if (breaks.count(style)) doc.pagebreak_lines.insert(int(doc.lines.size()));
+            std::move(lines.begin(), lines.end(), std::back_inserter(doc.lines));
+            std::move(fmts.begin(), fmts.end(), std::back_inserter(doc.fmt_lines));
+        } else if (is_text_container(child.tag)) {
+            doc.lost_content |= lost_content_of(child);
+            if (!children_taken) read_children(child);
+        } else {
+            doc.lost_content |= lost_content_in(child);
+        }
+    }
 
     // Each paragraph's subtree is released once read, so the tree and the
     // lines made from it are not held in full at the same time.
     void read_children(XmlElement& parent) {
-        const OdtNames& n = odt_names();
         for (const auto& child : parent.children) {
+            take(*child, false);
             std::string_view local = xml_local_name(child->tag);
             if (local == "p" || local == "h") {
-                doc.lost_content |= lost_content_in(*child);
-                std::string style = child->get(n.text_style_name);
-                auto hit = styles.find(style);
-                StyleFormat fmt = hit == styles.end() ? StyleFormat() : hit->second;
-                auto runs = paragraph_runs(*child, fmt.bold, fmt.italic, &styles, &budget);
-                auto [lines, fmts] = runs_to_lines(runs);
-                if (breaks.count(style)) doc.pagebreak_lines.insert(int(doc.lines.size()));
-                std::move(lines.begin(), lines.end(), std::back_inserter(doc.lines));
-                std::move(fmts.begin(), fmts.end(), std::back_inserter(doc.fmt_lines));
                 std::vector<std::unique_ptr<XmlElement>>().swap(child->children);
                 std::string().swap(child->text);
-            } else if (is_text_container(child->tag)) {
-                doc.lost_content |= lost_content_of(*child);
-                read_children(*child);
-            } else {
-                doc.lost_content |= lost_content_in(*child);
             }
         }
     }
 };
 
+// The styles of content.xml (its own, then those of styles.xml that it may
+// name) with their page-break styles.
+void collect_styles(BodyReader& reader, const XmlElement& content, const XmlElement* styles_root) {
+    reader.styles = collect_text_styles(content, styles_root);
+    reader.breaks = collect_pagebreak_styles(content);
+    if (styles_root) {
+        for (auto& [name, pair] : collect_text_styles(*styles_root)) reader.styles[name] = pair;
+        reader.breaks.merge(collect_pagebreak_styles(*styles_root));
+    }
+}
+
+// Reads the body while content.xml is parsed: each paragraph is turned into
+// lines as it ends and dropped from the tree, so the document's tree is never
+// built in full. The styles come before the body in a package; the reader
+// takes them from what is parsed when the body's first element ends, and
+// notes whether the whole document would have named others.
+class StreamingBody {
+public:
+    StreamingBody(BodyReader& reader, const XmlElement* styles_root) : reader_(reader), styles_root_(styles_root) {}
+
+    bool on_end(XmlElement& el, std::span<XmlElement* const> open) {
+        if (!in_body(open)) return false;
+        if (!started_) {
+            const OdtNames& n = odt_names();
+            started_ = true;
+            automatic_styles_ = open[0]->find(n.office_automatic_styles);
+            office_styles_ = open[0]->find(n.office_styles);
+            collect_styles(reader_, *open[0], styles_root_);
+        }
+        // A failed read is reported once the parse is through, so that a
+        // malformed document is still refused as such.
+        if (!error_) {
+            try {
+                reader_.take(el, true);
+            } catch (...) {
+                error_ = std::current_exception();
+            }
+        }
+        return true;
+    }
+
+    bool started() const { return started_; }
+    // Whether the styles taken are those of the whole document.
+    bool styles_hold(const XmlElement& content) const {
+        const OdtNames& n = odt_names();
+        return content.find(n.office_automatic_styles) == automatic_styles_ &&
+               content.find(n.office_styles) == office_styles_;
+    }
+    void rethrow() const {
+        if (error_) std::rethrow_exception(error_);
+    }
+
+private:
+    // Inside the first text of the first body, through text containers only:
+    // the elements the reader takes one by one.
+    static bool in_body(std::span<XmlElement* const> open) {
+        if (!opens_body_text(open)) return false;
+        for (size_t i = 3; i < open.size(); ++i)
+            if (!is_text_container(open[i]->tag)) return false;
+        return true;
+    }
+
+    BodyReader& reader_;
+    const XmlElement* styles_root_;
+    bool started_ = false;
+    const XmlElement* automatic_styles_ = nullptr;
+    const XmlElement* office_styles_ = nullptr;
+    std::exception_ptr error_;
+};
+
 }  // namespace
 
 DocumentContent read_odt_bytes(std::string data) {
-    std::unique_ptr<XmlElement> content, styles_root;
-    size_t content_size = 0;
+    std::string content_xml;
+    std::unique_ptr<XmlElement> styles_root;
     {
         ZipReader zip(std::move(data));
-        std::string content_xml = zip.read("content.xml");
-        content_size = content_xml.size();
-        content = xml_parse(content_xml);
+        content_xml = zip.read("content.xml");
         if (zip.contains("styles.xml")) {
             try {
                 styles_root = xml_parse(zip.read("styles.xml"));
@@ -82,21 +161,31 @@ DocumentContent read_odt_bytes(std::string data) {
             }
         }
     }
-    TextStyleMap styles = collect_text_styles(*content, styles_root.get());
-    std::set<std::string> breaks = collect_pagebreak_styles(*content);
-    if (styles_root) {
-        for (auto& [name, pair] : collect_text_styles(*styles_root)) styles[name] = pair;
-        breaks.merge(collect_pagebreak_styles(*styles_root));
-        styles_root.reset();
-    }
-
-    const OdtNames& n = odt_names();
-    XmlElement* text = content->find_path({n.office_body, n.office_text});
-    if (!text) return DocumentContent();
-    BodyReader reader{styles, breaks, odt_space_budget(content_size), {}};
+    BodyReader reader{{}, {}, odt_space_budget(content_xml.size()), {}};
     reader.doc.lines.clear();
     reader.doc.fmt_lines.clear();
-    reader.read_children(*text);
+    StreamingBody streaming(reader, styles_root.get());
+    std::unique_ptr<XmlElement> content =
+        xml_parse(content_xml, XML_MAX_NODES,
+                  [&](XmlElement& el, std::span<XmlElement* const> open) { return streaming.on_end(el, open); });
+    const OdtNames& n = odt_names();
+    XmlElement* text = content->find_path({n.office_body, n.office_text});
+    if (!streaming.started() || !streaming.styles_hold(*content)) {
+        // Nothing in the body yet, or styles after it: read the whole tree.
+        reader = BodyReader{{}, {}, odt_space_budget(content_xml.size()), {}};
+        reader.doc.lines.clear();
+        reader.doc.fmt_lines.clear();
+        if (streaming.started()) {
+            content = xml_parse(content_xml);
+            text = content->find_path({n.office_body, n.office_text});
+        }
+        collect_styles(reader, *content, styles_root.get());
+        styles_root.reset();
+        if (!text) return DocumentContent();
+        reader.read_children(*text);
+    } else {
+        streaming.rethrow();
+    }
     if (reader.doc.lines.empty()) {
         DocumentContent empty;
         empty.lost_content = reader.doc.lost_content;

@@ -8,6 +8,12 @@ const OdtNames& odt_names() {
     return names;
 }
 
+bool opens_body_text(std::span<XmlElement* const> open) {
+    const OdtNames& n = odt_names();
+    return open.size() >= 3 && open[1]->tag == n.office_body && open[2]->tag == n.office_text &&
+           open[0]->find(n.office_body) == open[1] && open[1]->find(n.office_text) == open[2];
+}
+
 namespace {
 
 struct StyleRecord {

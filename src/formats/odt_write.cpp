@@ -281,7 +281,10 @@ std::string build_odt_package(const std::vector<Text>& lines, const std::optiona
         }
     }
 
-    std::unique_ptr<XmlElement> root = xml_parse(content_xml.empty() ? CONTENT_TEMPLATE : std::string_view(content_xml));
+    // The old paragraphs are replaced: they are dropped as they are parsed.
+    std::unique_ptr<XmlElement> root =
+        xml_parse(content_xml.empty() ? CONTENT_TEMPLATE : std::string_view(content_xml), XML_MAX_NODES,
+                  [](XmlElement&, std::span<XmlElement* const> open) { return open.size() == 3 && opens_body_text(open); });
     content_xml = std::string();
     XmlElement* body = root->find_path({n.office_body, n.office_text});
     if (!body) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <exception>
 #include <map>
 #include <unordered_map>
 
@@ -33,6 +34,10 @@ struct Builder {
     std::string own_error;
     size_t nodes_left = XML_MAX_NODES;
     size_t max_nodes = XML_MAX_NODES;
+    const XmlEndHandler* end_handler = nullptr;
+    std::exception_ptr handler_error;
+    // Character data that followed a dropped element, until the next tag.
+    bool in_dropped_tail = false;
 
     void fail(const std::string& msg) {
         if (own_error.empty()) own_error = msg;
@@ -53,6 +58,7 @@ void on_start(void* ud, const XML_Char* name, const XML_Char** atts) {
         return;
     }
     b->nodes_left -= nodes;
+    b->in_dropped_tail = false;
     XmlElement* el;
     if (b->stack.empty()) {
         b->root = std::make_unique<XmlElement>(expat_name(name));
@@ -67,12 +73,31 @@ void on_start(void* ud, const XML_Char* name, const XML_Char** atts) {
 void on_end(void* ud, const XML_Char*) {
     auto* b = static_cast<Builder*>(ud);
     // After a refusal the element was never pushed.
-    if (b->own_error.empty() && !b->stack.empty()) b->stack.pop_back();
+    if (!b->own_error.empty() || b->handler_error || b->stack.empty()) return;
+    XmlElement* el = b->stack.back();
+    b->stack.pop_back();
+    b->in_dropped_tail = false;
+    if (!b->end_handler || b->stack.empty()) return;
+    bool drop = false;
+    try {
+        drop = (*b->end_handler)(*el, std::span<XmlElement* const>(b->stack));
+    } catch (...) {
+        // Exceptions do not cross expat's frames.
+        b->handler_error = std::current_exception();
+        XML_StopParser(b->parser, XML_FALSE);
+        return;
+    }
+    auto& siblings = b->stack.back()->children;
+    if (drop && !siblings.empty() && siblings.back().get() == el) {
+        siblings.pop_back();
+        b->in_dropped_tail = true;
+    }
 }
 
 void on_chars(void* ud, const XML_Char* s, int len) {
     auto* b = static_cast<Builder*>(ud);
-    if (b->stack.empty()) return;  // white space around the root
+    // White space around the root, or what followed a dropped element.
+    if (b->stack.empty() || b->in_dropped_tail) return;
     XmlElement* top = b->stack.back();
     std::string& dest = top->children.empty() ? top->text : top->children.back()->tail;
     dest.append(s, size_t(len));
@@ -300,8 +325,13 @@ size_t xml_node_count(const XmlElement& root) {
 }
 
 std::unique_ptr<XmlElement> xml_parse(std::string_view data, size_t max_nodes) {
+    return xml_parse(data, max_nodes, XmlEndHandler());
+}
+
+std::unique_ptr<XmlElement> xml_parse(std::string_view data, size_t max_nodes, const XmlEndHandler& handler) {
     Builder b;
     b.nodes_left = b.max_nodes = max_nodes;
+    if (handler) b.end_handler = &handler;
     // No encoding is imposed: the document's declaration (or byte-order mark)
     // decides, among those expat knows (UTF-8, UTF-16, ISO-8859-1, US-ASCII).
     // The tree is UTF-8 whatever the source was.
@@ -319,6 +349,7 @@ std::unique_ptr<XmlElement> xml_parse(std::string_view data, size_t max_nodes) {
         size_t n = std::min<size_t>(data.size() - pos, INT_MAX / 2);
         bool last = pos + n == data.size();
         if (XML_Parse(b.parser, data.data() + pos, int(n), last) != XML_STATUS_OK) {
+            if (b.handler_error) std::rethrow_exception(b.handler_error);
             std::string msg = b.own_error.empty() ? XML_ErrorString(XML_GetErrorCode(b.parser)) : b.own_error;
             throw XmlError(msg + ": line " + std::to_string(XML_GetCurrentLineNumber(b.parser)) + ", column " +
                            std::to_string(XML_GetCurrentColumnNumber(b.parser)));

@@ -4,7 +4,9 @@
 // All strings are UTF-8.
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -60,6 +62,13 @@ std::string xml_tag(std::string_view uri, std::string_view local);
 // Parses a whole document. Raises XmlError with expat's message and position,
 // also when the tree would hold more than max_nodes elements and attributes.
 std::unique_ptr<XmlElement> xml_parse(std::string_view data, size_t max_nodes = XML_MAX_NODES);
+// Told of each element below the root as it ends, complete, with the elements
+// still open around it (the root first). Returning true drops the element and
+// the character data after it, up to its next sibling or its parent's end, from
+// the tree at once: a reader done with a part never holds the whole document.
+// An exception from the handler stops the parse and is passed on.
+using XmlEndHandler = std::function<bool(XmlElement& element, std::span<XmlElement* const> open)>;
+std::unique_ptr<XmlElement> xml_parse(std::string_view data, size_t max_nodes, const XmlEndHandler& on_end);
 // Elements and attributes of a tree, as xml_parse counts them.
 size_t xml_node_count(const XmlElement& root);
 // The error text of a tree beyond the node budget.

@@ -236,6 +236,32 @@ TEST(OdtRead, HostilePackagesFailWithAClearError) {
     }
 }
 
+TEST(OdtRead, StylesAfterTheBodyStillApply) {
+    // Packages put their styles first; one that puts them after the body is
+    // read the same way as long as the text is not read before them.
+    std::string late = "<?xml version=\"1.0\"?><office:document-content" + NS_DECLS +
+                       "><office:body><office:text><text:p text:style-name=\"PB\">a<text:span text:style-name=\"B\">"
+                       "b</text:span></text:p><text:p text:style-name=\"PB\">c</text:p></office:text></office:body>"
+                       "<office:automatic-styles>" + PAGE + style("B", "bold") +
+                       "</office:automatic-styles></office:document-content>";
+    DocumentContent d = read_content(late);
+    EXPECT_EQ(d.lines, (std::vector<Text>{U"ab", U"c"}));
+    EXPECT_EQ(d.fmt_lines[0], (SpanList{{1, 2, FMT_BOLD}}));
+    EXPECT_EQ(d.pagebreak_lines, (std::set<int>{0, 1}));
+}
+
+TEST(OdtRead, MalformedXmlIsReportedBeforeAnErrorInTheText) {
+    std::string doc = content_xml("<text:p><text:s text:c=\"x\"/></text:p><text:p>fine</text:p>");
+    doc.resize(doc.size() - 10);  // cut short after the faulty paragraph
+    try {
+        read_content(doc);
+        FAIL();
+    } catch (const XmlError& e) {
+        EXPECT_NE(std::string(e.what()).find("line"), std::string::npos) << e.what();
+    }
+    EXPECT_THROW(read_content(content_xml("<text:p>a</text:p><text:p><text:s text:c=\"x\"/></text:p>")), OdtError);
+}
+
 TEST(OdtRead, NonRegularFilesAreRefused) {
     TempDir dir;
     std::string fifo = dir.file("doc.odt");

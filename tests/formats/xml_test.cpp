@@ -28,6 +28,34 @@ TEST(Xml, TreeKeepsTextTailAttributesAndNamespaces) {
     EXPECT_EQ(root->find_all("plain").size(), 1u);
 }
 
+TEST(Xml, EndHandlerSeesEachElementCompleteAndMayDropIt) {
+    std::vector<std::string> seen;
+    auto root = xml_parse("<r>a<k>keep<x/></k>b<d>gone<x/></d>tail of d<k/>c<d/></r>", XML_MAX_NODES,
+                          [&](XmlElement& el, std::span<XmlElement* const> open) {
+                              seen.push_back(el.tag + "/" + std::to_string(el.children.size()) + "@" +
+                                             std::to_string(open.size()) + open.back()->tag);
+                              return el.tag == "d";
+                          });
+    EXPECT_EQ(seen, (std::vector<std::string>{"x/0@2k", "k/1@1r", "x/0@2d", "d/1@1r", "k/0@1r", "d/0@1r"}));
+    // A dropped element takes its tail along; the rest stays exactly as parsed.
+    ASSERT_EQ(root->children.size(), 2u);
+    EXPECT_EQ(root->text, "a");
+    EXPECT_EQ(root->children[0]->text, "keep");
+    EXPECT_EQ(root->children[0]->tail, "b");
+    EXPECT_EQ(root->children[1]->tail, "c");
+    EXPECT_EQ(xml_serialize(*root), "<r>a<k>keep<x/></k>b<k/>c</r>");
+
+    // What a handler throws ends the parse and reaches the caller; the node
+    // budget still counts what was dropped.
+    auto fail = [](XmlElement& el, std::span<XmlElement* const>) -> bool {
+        if (el.tag == "bad") throw std::runtime_error("handler failed");
+        return true;
+    };
+    EXPECT_THROW(xml_parse("<r><ok/><bad/><ok/></r>", XML_MAX_NODES, fail), std::runtime_error);
+    EXPECT_THROW(xml_parse("<r><a/><a/><a/><a/></r>", 4, [](XmlElement&, std::span<XmlElement* const>) { return true; }),
+                 XmlError);
+}
+
 TEST(Xml, MalformedInputRaisesWithPosition) {
     const char* bad[] = {"", "<a>", "<a></b>", "<a>&undefined;</a>", "<a b='1' b='2'/>", "<a/><b/>",
                          "<a xmlns:p='u'><q:x/></a>", "\xff\xfe<a/>"};
