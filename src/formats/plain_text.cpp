@@ -3,6 +3,7 @@
 #include "platform/fs.h"
 #include "platform/utf8.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -42,27 +43,40 @@ bool plain_ascii8(const char* p) {
 
 }  // namespace
 
-// Splits and decodes in one pass over the bytes, line by line, so the whole
-// file never exists a second time as one long decoded text.
+// Splits and decodes line by line as the blocks of the file arrive, so the
+// whole file never exists a second time, as bytes or as one long text.
 DocumentContent read_plain_text(const std::string& path) {
-    const std::string bytes = read_regular_file(path);
-    const std::string_view b(bytes);
     DocumentContent doc;
     doc.lines.clear();
-    size_t start = 0, i = 0;
-    while (i < b.size()) {
-        while (i + 8 <= b.size() && plain_ascii8(b.data() + i)) i += 8;
-        if (i >= b.size()) break;
-        size_t end_len = line_end_at(b, i);
-        if (end_len == 0) {
-            ++i;
-            continue;
+    std::string pending;  // the bytes from the start of the current line on
+    size_t scanned = 0;   // pending[0, scanned) holds no line end
+    auto take_lines = [&](bool at_end) {
+        const std::string_view b(pending);
+        // A line end is up to three bytes long (CR LF, NEL, LS, PS): short of
+        // the end of the file, the last two bytes wait for the next block.
+        const size_t limit = at_end ? b.size() : (b.size() > 2 ? b.size() - 2 : 0);
+        size_t start = 0, i = scanned;
+        while (i < limit) {
+            while (i + 8 <= limit && plain_ascii8(b.data() + i)) i += 8;
+            if (i >= limit) break;
+            size_t end_len = line_end_at(b, i);
+            if (end_len == 0) {
+                ++i;
+                continue;
+            }
+            doc.lines.push_back(utf8_decode_replace(b.substr(start, i - start)));
+            i += end_len;
+            start = i;
         }
-        doc.lines.push_back(utf8_decode_replace(b.substr(start, i - start)));
-        i += end_len;
-        start = i;
-    }
-    if (start < b.size() || doc.lines.empty()) doc.lines.push_back(utf8_decode_replace(b.substr(start)));
+        scanned = std::max(i, start) - start;
+        pending.erase(0, start);
+    };
+    read_regular_file_blocks(path, [&](std::string_view block) {
+        pending.append(block);
+        take_lines(false);
+    });
+    take_lines(true);
+    if (!pending.empty() || doc.lines.empty()) doc.lines.push_back(utf8_decode_replace(pending));
     doc.fmt_lines.assign(doc.lines.size(), SpanList());
     return doc;
 }

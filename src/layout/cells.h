@@ -16,6 +16,9 @@
 #include "tables/cell_widths.h"
 
 #include <string_view>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 // Code points [pos, pos + len) drawn together in `cells` cells (0 only for
 // characters never sent with nothing before them).
@@ -54,7 +57,15 @@ public:
             const size_t room = static_cast<size_t>(max_cells - used);
             const size_t lim = room < stop - q ? q + room : stop;
             const size_t r = q;
-            while (q < lim && is_plain_narrow(text_[q])) ++q;
+            while (q < lim) {
+                if (q + 8 <= lim && plain_narrow8(text_.data() + q)) {
+                    q += 8;
+                } else if (is_plain_narrow(text_[q])) {
+                    ++q;
+                } else {
+                    break;
+                }
+            }
             used += static_cast<int>(q - r);
             if (q >= lim) break;
             // ... and any other character drawn as itself with nothing after it.
@@ -74,6 +85,23 @@ public:
 
 private:
     CellCluster next_slow();
+    // Eight characters of printable ASCII at once, without branches, so the
+    // compiler can use vector compares on long runs of plain text.
+    static bool plain_narrow8(const char32_t* p) {
+#ifdef __SSE2__
+        const __m128i space = _mm_set1_epi32(0x20), span = _mm_set1_epi32(0x5F), below = _mm_set1_epi32(-1);
+        __m128i a = _mm_sub_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), space);
+        __m128i b = _mm_sub_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 4)), space);
+        // Code points stay below 2^31, so signed compares do: 0 <= c - 0x20 < 0x5F.
+        __m128i in_a = _mm_and_si128(_mm_cmplt_epi32(a, span), _mm_cmpgt_epi32(a, below));
+        __m128i in_b = _mm_and_si128(_mm_cmplt_epi32(b, span), _mm_cmpgt_epi32(b, below));
+        return _mm_movemask_epi8(_mm_and_si128(in_a, in_b)) == 0xFFFF;
+#else
+        unsigned outside = 0;  // printable ASCII only: one compare a character
+        for (int k = 0; k < 8; ++k) outside |= static_cast<unsigned>(p[k] - 0x20u >= 0x5Fu);
+        return outside == 0;
+#endif
+    }
 
     std::u32string_view text_;
     size_t pos_;

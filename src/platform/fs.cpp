@@ -28,6 +28,7 @@ struct Fd {
     explicit Fd(int f) : fd(f) {}
     Fd(const Fd&) = delete;
     Fd& operator=(const Fd&) = delete;
+    Fd(Fd&& other) noexcept : fd(other.fd) { other.fd = -1; }
     ~Fd() { reset(); }
     void reset(int f = -1) {
         if (fd >= 0) ::close(fd);
@@ -327,20 +328,22 @@ void atomic_write_file(const std::string& path, const std::string& data) {
     if (old.st.st_nlink > 1 || !replace_by_rename(target, &old, data, path)) write_in_place(old, data, path);
 }
 
-std::string read_regular_file(const std::string& path) {
+namespace {
+
+// Opens a file for reading after making sure it is a regular file; its size in st.
+Fd open_regular_file(const std::string& path, struct stat& st) {
     // Non-blocking open: opening a FIFO with no writer would otherwise wait forever.
     Fd fd(open_retrying(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     if (fd.fd < 0) fail(errno, path);
-
-    struct stat st{};
     if (::fstat(fd.fd, &st) != 0) fail(errno, path);
     if (S_ISDIR(st.st_mode)) fail(EISDIR, path);
     if (!S_ISREG(st.st_mode)) not_regular(path);
     int flags = ::fcntl(fd.fd, F_GETFL);
     if (flags >= 0) ::fcntl(fd.fd, F_SETFL, flags & ~O_NONBLOCK);
+    return fd;
+}
 
-    std::string out;
-    if (st.st_size > 0) out.reserve(static_cast<size_t>(st.st_size));
+void read_blocks(Fd& fd, const std::string& path, const std::function<void(std::string_view)>& take) {
     char buf[65536];
     for (;;) {
         ssize_t n = ::read(fd.fd, buf, sizeof buf);
@@ -349,9 +352,25 @@ std::string read_regular_file(const std::string& path) {
             fail(errno, path);
         }
         if (n == 0) break;
-        out.append(buf, static_cast<size_t>(n));
+        take(std::string_view(buf, static_cast<size_t>(n)));
     }
+}
+
+}  // namespace
+
+std::string read_regular_file(const std::string& path) {
+    struct stat st{};
+    Fd fd = open_regular_file(path, st);
+    std::string out;
+    if (st.st_size > 0) out.reserve(static_cast<size_t>(st.st_size));
+    read_blocks(fd, path, [&](std::string_view block) { out.append(block); });
     return out;
+}
+
+void read_regular_file_blocks(const std::string& path, const std::function<void(std::string_view)>& take) {
+    struct stat st{};
+    Fd fd = open_regular_file(path, st);
+    read_blocks(fd, path, take);
 }
 
 bool path_exists(const std::string& path) {

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <stdexcept>
+#include <functional>
 #include <string>
+#include <string_view>
 
 // Raised with a short human text (strerror style, e.g. "Permission denied: /x/y").
 struct FsError : std::runtime_error {
@@ -29,6 +31,9 @@ void atomic_write_file(const std::string& path, const std::string& data);
 // Reads a whole regular file. Refuses anything that is not a regular file
 // (FIFO, device, directory) before reading, so nothing can hang. Raises FsError.
 std::string read_regular_file(const std::string& path);
+// The same, handing the bytes over block by block as they are read, so that a
+// reader that converts them never holds the whole file twice.
+void read_regular_file_blocks(const std::string& path, const std::function<void(std::string_view)>& take);
 
 // Test seam: when set, atomic_write_file fails with this error text after the
 // temporary file was written and before the rename, or, when writing into the

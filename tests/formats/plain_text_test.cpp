@@ -124,4 +124,12 @@ TEST(PlainText, ReadAgreesWithDecodingFirstThenSplitting) {
         SCOPED_TRACE(testing::PrintToString(bytes));
         ASSERT_EQ(read_plain_text(dir.write("r.txt", bytes)).lines, reference(bytes));
     }
+    // The file arrives in blocks of 64 KiB: line ends and characters of
+    // several bytes that straddle a block boundary.
+    for (int round = 0; round < 400; ++round) {
+        std::string bytes(65536 - 4 + round % 8, 'a');
+        for (int k = static_cast<int>(rng() % 8); k > 0; --k) bytes += pieces[rng() % std::size(pieces)];
+        SCOPED_TRACE(round);
+        ASSERT_EQ(read_plain_text(dir.write("r.txt", bytes)).lines, reference(bytes));
+    }
 }
