@@ -69,7 +69,7 @@ std::optional<Text> Editor::_clipboard_paste(bool* too_large) {
     ProcessOptions options;
     options.stdin_data = std::string();  // an input at its end at once, never the terminal's keys
     options.capture_stdout = true;
-    options.capture_stderr = true;
+    options.discard_stderr = true;  // never read: it must not hold memory or end the program
     options.timeout_seconds = CLIPBOARD_TIMEOUT_SECONDS;
     options.max_output_bytes = CLIPBOARD_MAX_BYTES;
     for (const auto& program : programs()) {

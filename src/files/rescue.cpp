@@ -5,6 +5,7 @@
 #include "formats/odt.h"
 #include "formats/plain_text.h"
 #include "platform/fs.h"
+#include "platform/sys.h"
 #include "platform/utf8.h"
 #include "tables/constants.h"
 
@@ -117,21 +118,24 @@ std::string write_rescue_file(const DocumentContent& doc, const std::optional<st
     return path;
 }
 
-std::optional<std::string> find_rescue_file(const std::optional<std::string>& filepath) {
+std::optional<std::string> find_rescue_file(const std::optional<std::string>& filepath,
+                                            const std::optional<std::string>& home) {
     struct stat doc{};
     const bool doc_exists = filepath && !filepath->empty() && ::stat(filepath->c_str(), &doc) == 0;
-    const std::string dir = rescue_directory_of(filepath);
     const std::string saved = rescue_saved_name(filepath);
     std::optional<std::string> found;
     struct stat newest{};
-    for (int n = 0; n < RESCUE_NAME_TRIES; ++n) {
-        std::string path = join_path(dir, rescue_file_name(saved, n));
-        struct stat st{};
-        if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
-        if (doc_exists && !newer_than(st, doc)) continue;
-        if (!found || newer_than(st, newest)) {
-            found = path;
-            newest = st;
+    // Wherever a rescue may have gone: beside the document, else the home.
+    for (const std::string& dir : rescue_directories(filepath, home)) {
+        for (int n = 0; n < RESCUE_NAME_TRIES; ++n) {
+            std::string path = join_path(dir, rescue_file_name(saved, n));
+            struct stat st{};
+            if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+            if (doc_exists && !newer_than(st, doc)) continue;
+            if (!found || newer_than(st, newest)) {
+                found = path;
+                newest = st;
+            }
         }
     }
     return found;
@@ -140,5 +144,9 @@ std::optional<std::string> find_rescue_file(const std::optional<std::string>& fi
 void Editor::_report_rescue_file() {
     // An error opening the document says more; it stays.
     if (_unread_start_file) return;
-    if (auto found = find_rescue_file(filepath)) message = U"Rescue file found: " + utf8_decode_replace(last_component(*found));
+    auto found = find_rescue_file(filepath, home_dir());
+    if (!found) return;
+    // Beside the document its name says enough; elsewhere (the home) the whole path.
+    const bool beside = *found == join_path(rescue_directory_of(filepath), last_component(*found));
+    message = U"Rescue file found: " + utf8_decode_replace(beside ? last_component(*found) : *found);
 }

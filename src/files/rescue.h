@@ -38,4 +38,5 @@ std::string write_rescue_file(const DocumentContent& doc, const std::optional<st
 
 // The newest rescue file beside the document that is newer than the
 // document itself (any, when the document does not exist); none otherwise.
-std::optional<std::string> find_rescue_file(const std::optional<std::string>& filepath);
+std::optional<std::string> find_rescue_file(const std::optional<std::string>& filepath,
+                                            const std::optional<std::string>& home = std::nullopt);

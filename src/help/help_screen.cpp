@@ -39,12 +39,6 @@ Text shortcut_row(const Text& description, const Text& label) { return row(descr
 
 }  // namespace
 
-std::string terminal_kind(const Editor& ed) {
-    if (!ed.font_ctrl) return "none";
-    std::string kind = ed.font_ctrl->kind();
-    return kind.empty() ? "none" : kind;
-}
-
 Text help_title(const Text& help_key, const Text& command_key) {
     return U"Inkwren help   " + help_key + U" = this screen   " + command_key +
            U" = command mode   \u2191\u2193 PgUp PgDn to scroll";
@@ -136,6 +130,6 @@ void Editor::do_help() {
         do_about();
     } else if (key == 'U' || key == 'u') {
         // Kitty brings its own character picker.
-        if (kind == "foot" || kind == "xterm" || kind == "none") do_unicode_picker();
+        if (kind != TERM_KIND_KITTY) do_unicode_picker();
     }
 }

@@ -9,7 +9,9 @@
 #include "platform/key_reader.h"
 #include "platform/utf8.h"
 #include "layout/cells.h"
+#include "tables/constants.h"
 #include "tables/keycodes.h"
+#include "zoom/font_ctrl.h"
 
 #include <algorithm>
 #include <set>
@@ -38,9 +40,9 @@ Text entry_row(const UnicodeTableRow& r) {
 }  // namespace
 
 Text picker_hint(const std::string& kind) {
-    if (kind == "kitty") return U"Kitty opens its own picker with Ctrl+Shift+U";
-    if (kind == "foot") return U"foot: press Ctrl+Shift+U, type the hex code, then Enter";
-    if (kind == "xterm") return U"GTK: press Ctrl+Shift+U, type the hex code, then Enter";
+    if (kind == TERM_KIND_KITTY) return U"Kitty opens its own picker with Ctrl+Shift+U";
+    if (kind == TERM_KIND_FOOT) return U"foot: press Ctrl+Shift+U, type the hex code, then Enter";
+    if (kind == TERM_KIND_XTERM) return U"GTK: press Ctrl+Shift+U, type the hex code, then Enter";
     return U"press Ctrl+Shift+U, type the hex code, then Enter";
 }
 

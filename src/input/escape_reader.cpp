@@ -29,11 +29,16 @@ KeyCode csi_u_character(const std::string& buf) {
 KeyCode Editor::_read_escape_seq() {
     stdscr->nodelay(true);
     std::string buf;
+    // A signal (a resize, say) between the bytes of one key is not the end of
+    // the key: the rest of it would be typed as text.
+    auto next_byte = [&] {
+        int ch;
+        do ch = stdscr->getch();
+        while (ch == -1 && stdscr->read_status() == ReadStatus::Interrupted);
+        return ch;
+    };
     while (buf.size() < MAX_SEQ_BYTES) {
-        int ch = stdscr->getch();
-        // A signal (a resize, say) between the bytes of one key is not the
-        // end of the key: the rest of it would be typed as text.
-        if (ch == -1 && stdscr->read_status() == ReadStatus::Interrupted) continue;
+        int ch = next_byte();
         if (ch == -1) {
             if (!buf.empty()) break;
             // A lone ESC and the start of a sequence look alike: give the
@@ -41,7 +46,7 @@ KeyCode Editor::_read_escape_seq() {
             double start = monotonic_seconds();
             while (ch == -1 && monotonic_seconds() - start < FIRST_BYTE_WAIT) {
                 sleep_seconds(POLL_SLEEP);
-                ch = stdscr->getch();
+                ch = next_byte();
             }
             if (ch == -1) break;
         }

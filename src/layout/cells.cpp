@@ -84,7 +84,7 @@ void append_cluster(Text& out, std::u32string_view text, const CellCluster& cl) 
     // A terminal cell holds a few marks at most; a pile of thousands on one
     // letter must not make every frame long.
     int marks = 0;
-    for (size_t i = cl.pos; i < cl.pos + cl.len && marks <= MAX_MARKS; ++i) {
+    for (size_t i = cl.pos; i < cl.pos + cl.len && marks < MAX_MARKS; ++i) {
         char32_t d = text[i];
         if (i == cl.pos ? k != Kind::Substitute && k != Kind::Hidden : kind_of(d) == Kind::Joins) {
             out += d;

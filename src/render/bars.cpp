@@ -30,7 +30,7 @@ Text terminal_label(const Editor& e) {
         std::string s(name);
         return T("console " + s.substr(s.rfind('/') + 1));
     }
-    return e.font_ctrl ? T(e.font_ctrl->kind()) : T(TERM_KIND_NONE);
+    return T(terminal_kind(e));
 }
 
 }  // namespace

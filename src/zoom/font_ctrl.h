@@ -14,6 +14,10 @@
 // or "none"; the reason is one line for the font report.
 std::pair<std::string, std::string> detect_terminal_kind();
 
+class Editor;
+// The kind of the editor's terminal font controller; "none" on the console.
+std::string terminal_kind(const Editor& ed);
+
 // ESC ] code ; payload ESC backslash.
 std::string osc_sequence(int code, const std::string& payload);
 // A device-control string that tmux hands on to the outer terminal.

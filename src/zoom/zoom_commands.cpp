@@ -8,6 +8,10 @@
 
 #include <algorithm>
 
+std::string terminal_kind(const Editor& ed) {
+    return ed.font_ctrl ? ed.font_ctrl->kind() : std::string(TERM_KIND_NONE);
+}
+
 namespace {
 
 Text points(int size) { return T(std::to_string(size) + "pt"); }

@@ -143,6 +143,17 @@ TEST(RescueFiles, FoundOnlyWhenNewerThanTheDocument) {
     EXPECT_EQ(find_rescue_file(dir.file("novel")), dir.file("novel.save.1.odt"));
 }
 
+// A document whose folder took no file was rescued into the home: the next
+// start looks there too.
+TEST(RescueFiles, FoundInTheHomeToo) {
+    TempDir dir, home;
+    const std::string doc = dir.write("notes.txt", "x");
+    set_mtime(doc, 1000000000);
+    home.write("notes.save.txt", "rescued");
+    EXPECT_EQ(find_rescue_file(doc), std::nullopt);
+    EXPECT_EQ(find_rescue_file(doc, home.path()), home.file("notes.save.txt"));
+}
+
 class RescueStartTest : public EditorTest {};
 
 TEST_F(RescueStartTest, NextStartSaysSoWithoutOpeningIt) {
