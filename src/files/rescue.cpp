@@ -22,14 +22,6 @@ namespace {
 constexpr std::string_view UNNAMED_SAVED_NAME = "inkwren.odt";
 constexpr std::string_view RESCUE_MARK = ".save";
 
-// Cuts a UTF-8 name to at most max bytes without splitting a character.
-std::string cut_utf8(const std::string& s, size_t max) {
-    if (s.size() <= max) return s;
-    size_t n = max;
-    while (n > 0 && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80) --n;
-    return s.substr(0, n);
-}
-
 // The document's permission bits, so that the rescue of a private document
 // is private too, but always readable and writable by the user (a read-only
 // document must still be rescued); 0666 (less the umask) for a document not
@@ -52,7 +44,7 @@ std::string rescue_directory_of(const std::optional<std::string>& filepath) {
 
 }  // namespace
 
-std::string rescue_file_name(const std::string& saved_name, int n) {
+std::string rescue_file_name(const std::string& saved_name, int n, size_t name_limit) {
     // The extension is what follows the last dot, when something stands
     // before that dot (".txt" alone is a name, not an extension).
     size_t dot = saved_name.rfind('.');
@@ -64,7 +56,7 @@ std::string rescue_file_name(const std::string& saved_name, int n) {
         tail += std::to_string(n);
     }
     tail.append(saved_name, dot);
-    return cut_utf8(stem, NAME_MAX > tail.size() ? NAME_MAX - tail.size() : 0) + tail;
+    return utf8_cut(stem, name_limit > tail.size() ? name_limit - tail.size() : 0) + tail;
 }
 
 std::string rescue_saved_name(const std::optional<std::string>& filepath) {
@@ -87,7 +79,7 @@ std::string reserve_rescue_file(const std::optional<std::string>& filepath, cons
     std::string reason = "no directory to write the rescue file in";
     for (const std::string& dir : rescue_directories(filepath, home)) {
         for (int n = 0; n < RESCUE_NAME_TRIES; ++n) {
-            std::string path = join_path(dir, rescue_file_name(saved, n));
+            std::string path = join_path(dir, rescue_file_name(saved, n, name_max(dir)));
             // O_EXCL: never over anything, not even a dangling link.
             int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
             if (fd >= 0) {
@@ -128,7 +120,7 @@ std::optional<std::string> find_rescue_file(const std::optional<std::string>& fi
     // Wherever a rescue may have gone: beside the document, else the home.
     for (const std::string& dir : rescue_directories(filepath, home)) {
         for (int n = 0; n < RESCUE_NAME_TRIES; ++n) {
-            std::string path = join_path(dir, rescue_file_name(saved, n));
+            std::string path = join_path(dir, rescue_file_name(saved, n, name_max(dir)));
             struct stat st{};
             if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
             if (doc_exists && !newer_than(st, doc)) continue;

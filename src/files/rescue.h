@@ -14,8 +14,8 @@ constexpr int RESCUE_NAME_TRIES = 100;
 
 // The n-th rescue name for the file a save of the document would write
 // (saved_name: its last component, e.g. "novel.odt"). The document's name is
-// shortened when the result would not fit the file-name limit.
-std::string rescue_file_name(const std::string& saved_name, int n);
+// shortened when the result would not fit the directory's file-name limit.
+std::string rescue_file_name(const std::string& saved_name, int n, size_t name_limit = 255);
 
 // The last component of the file a save would write: plain-text names as they
 // are, other names as ODT (".odt" added unless there), "inkwren.odt" unnamed.

@@ -261,3 +261,9 @@ bool save_settings(const SettingsMap& cfg, std::string* error) {
     }
     return true;
 }
+
+bool store_setting(const std::string& key, SettingValue value) {
+    SettingsMap cfg = load_settings();
+    cfg.set(key, std::move(value));
+    return save_settings(cfg);
+}

@@ -44,6 +44,8 @@ SettingsMap load_settings();
 // the part that was not read). That last refusal is the one the user is told
 // about, once per run, as a configuration warning on standard error.
 bool save_settings(const SettingsMap& cfg, std::string* error = nullptr);
+// Sets one key in the settings file, keeping the rest; the result of save_settings.
+bool store_setting(const std::string& key, SettingValue value);
 
 // "yes"/"true" (any case) -> true, "no"/"false" -> false, [+-]digits with
 // single underscores -> integer, anything else -> the text itself.

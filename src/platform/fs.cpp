@@ -1,4 +1,5 @@
 #include "platform/fs.h"
+#include "platform/utf8.h"
 
 #include <cerrno>
 #include <cstdint>
@@ -112,12 +113,6 @@ void sync_dir(const std::string& dir) {
     }
 }
 
-// The longest file name the directory takes.
-size_t name_max(const std::string& dir) {
-    long n = ::pathconf(dir.c_str(), _PC_NAME_MAX);
-    return n > 0 ? static_cast<size_t>(n) : 255;
-}
-
 // The name every temporary of one target starts with: the target's name, cut
 // (at a character boundary) so that the whole temporary name fits the
 // directory's limit, and a hash of the full name, so that two long names
@@ -131,14 +126,8 @@ std::string temp_prefix(const std::string& dir, const std::string& base) {
     tail.append(hash).append(".tmp-");
     const size_t fixed = 1 + tail.size() + 6;  // ".", tail, "XXXXXX"
     const size_t limit = name_max(dir);
-    size_t room = limit > fixed ? limit - fixed : 0;
-    if (room < base.size()) {
-        while (room > 0 && (static_cast<unsigned char>(base[room]) & 0xC0) == 0x80) --room;
-    } else {
-        room = base.size();
-    }
     std::string prefix = ".";
-    prefix.append(base, 0, room).append(tail);
+    prefix.append(utf8_cut(base, limit > fixed ? limit - fixed : 0)).append(tail);
     return prefix;
 }
 
@@ -376,4 +365,9 @@ void read_regular_file_blocks(const std::string& path, const std::function<void(
 bool path_exists(const std::string& path) {
     struct stat st;
     return !path.empty() && ::stat(path.c_str(), &st) == 0;
+}
+
+size_t name_max(const std::string& dir) {
+    long n = ::pathconf(dir.c_str(), _PC_NAME_MAX);
+    return n > 0 ? static_cast<size_t>(n) : 255;
 }

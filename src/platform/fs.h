@@ -31,6 +31,8 @@ void atomic_write_file(const std::string& path, const std::string& data);
 // Reads a whole regular file. Refuses anything that is not a regular file
 // (FIFO, device, directory) before reading, so nothing can hang. Raises FsError.
 std::string read_regular_file(const std::string& path);
+// The longest file name the directory takes (255 when it cannot be told).
+size_t name_max(const std::string& dir);
 // The same, handing the bytes over block by block as they are read, so that a
 // reader that converts them never holds the whole file twice.
 void read_regular_file_blocks(const std::string& path, const std::function<void(std::string_view)>& take);

@@ -153,3 +153,10 @@ std::string utf8_encode(const Text& text) {
     }
     return out;
 }
+
+std::string utf8_cut(std::string_view bytes, size_t max) {
+    if (bytes.size() <= max) return std::string(bytes);
+    size_t n = max;
+    while (n > 0 && (static_cast<unsigned char>(bytes[n]) & 0xC0) == 0x80) --n;
+    return std::string(bytes.substr(0, n));
+}

@@ -23,6 +23,9 @@ std::string utf8_encode(char32_t cp);
 // Text from plain ASCII/UTF-8 source literals (convenience for messages).
 inline Text T(std::string_view utf8) { return utf8_decode_replace(utf8); }
 
+// The bytes cut to at most max without splitting a character.
+std::string utf8_cut(std::string_view bytes, size_t max);
+
 // Length of the sequence a lead byte starts (1..4), or 0 for a byte that
 // cannot start one (a continuation byte, 0xC0, 0xC1, 0xF5..0xFF).
 int utf8_sequence_length(unsigned char lead);

@@ -13,8 +13,6 @@ void Editor::do_typewriter_toggle() {
     _typewriter = !_typewriter;
     _show_message(_typewriter ? U"Typewriter mode ON" : U"Typewriter mode off");
     // The mode has changed whatever happens to the file: a failed write is not reported.
-    SettingsMap cfg = load_settings();
-    cfg.set(std::string(SETTING_TYPEWRITER), std::string(_typewriter ? SETTING_YES : SETTING_NO));
-    save_settings(cfg);
+    store_setting(std::string(SETTING_TYPEWRITER), std::string(_typewriter ? SETTING_YES : SETTING_NO));
     _ensure_cursor_visible();
 }

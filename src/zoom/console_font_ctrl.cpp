@@ -87,13 +87,8 @@ std::string ConsoleFontCtrl::_apply() {
         failure = "Failed to set font " + e.name + " (try: sudo setfont " + e.path + ")";
 
     // Remembered even when loading failed, so the next start tries it again.
-    SettingsMap cfg = load_settings();
-    cfg.set(std::string(SETTING_CONSOLE_FONT), e.name);
     // A settings file read only in part is not written back (save_settings refuses).
-    try {
-        save_settings(cfg);
-    } catch (...) {
-    }
+    store_setting(std::string(SETTING_CONSOLE_FONT), e.name);
     send_resize_signal();
 
     if (!failure.empty()) return failure;
@@ -118,10 +113,10 @@ bool ConsoleFontCtrl::_setfont(const std::string& path) {
 }
 
 bool ConsoleFontCtrl::_ioctl(const std::string& path) {
-    auto info = read_psf_header(path);
-    if (!info) return false;
     auto data = read_font_file(path);
     if (!data || data->empty()) return false;
+    auto info = psf_header_of(*data);
+    if (!info) return false;
     auto img = kernel_font_image(*info, *data);
     if (!img) return false;
 

@@ -87,16 +87,6 @@ bool starts_with_bytes(const std::string& d, const unsigned char* magic, size_t 
     return true;
 }
 
-std::optional<PsfHeaderInfo> psf_header_of(const std::string& data) {
-    if (starts_with_bytes(data, PSF1_MAGIC.data(), PSF1_MAGIC.size()) && data.size() >= 4) {
-        uint32_t h = static_cast<unsigned char>(data[3]);
-        uint32_t count = (static_cast<unsigned char>(data[2]) & 1) ? 512 : 256;
-        return PsfHeaderInfo{8, h, count, h, 4};
-    }
-    if (starts_with_bytes(data, PSF2_MAGIC.data(), PSF2_MAGIC.size()) && data.size() >= 32)
-        return PsfHeaderInfo{le32(data, 28), le32(data, 24), le32(data, 16), le32(data, 20), le32(data, 8)};
-    return std::nullopt;
-}
 
 int font_family_rank(const std::string& name) {
     std::string lower;
@@ -109,6 +99,17 @@ int font_family_rank(const std::string& name) {
 std::pair<int, std::string> font_pick_key(const ConsoleFontEntry& e) { return {font_family_rank(e.name), e.name}; }
 
 }  // namespace
+
+std::optional<PsfHeaderInfo> psf_header_of(const std::string& data) {
+    if (starts_with_bytes(data, PSF1_MAGIC.data(), PSF1_MAGIC.size()) && data.size() >= 4) {
+        uint32_t h = static_cast<unsigned char>(data[3]);
+        uint32_t count = (static_cast<unsigned char>(data[2]) & 1) ? 512 : 256;
+        return PsfHeaderInfo{8, h, count, h, 4};
+    }
+    if (starts_with_bytes(data, PSF2_MAGIC.data(), PSF2_MAGIC.size()) && data.size() >= 32)
+        return PsfHeaderInfo{le32(data, 28), le32(data, 24), le32(data, 16), le32(data, 20), le32(data, 8)};
+    return std::nullopt;
+}
 
 int tty_request(unsigned long request, void* arg) {
     if (zoom_overrides().tty_ioctl) return zoom_overrides().tty_ioctl(request, arg);

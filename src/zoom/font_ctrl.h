@@ -85,6 +85,8 @@ bool is_linux_console();
 // be read, is not a regular file, is not sound gzip data or is too large.
 std::optional<std::string> read_font_file(const std::string& path);
 std::optional<PsfHeaderInfo> read_psf_header(const std::string& path);
+// The header of font data already read.
+std::optional<PsfHeaderInfo> psf_header_of(const std::string& data);
 // One font per (height, width), smallest first; dirs none: the usual font
 // directories (or the test override).
 std::vector<ConsoleFontEntry> find_console_fonts(const std::optional<std::vector<std::string>>& dirs = std::nullopt);

@@ -66,15 +66,10 @@ void Editor::font_reset() {
 }
 
 void Editor::_persist_font() {
-    SettingsMap cfg = load_settings();
-    cfg.set(std::string(SETTING_FONT_SIZE), static_cast<long long>(font_size));
     // The zoom stays in effect whether or not it could be remembered; a
     // settings file read only in part is never written back (save_settings
     // refuses it).
-    try {
-        save_settings(cfg);
-    } catch (...) {
-    }
+    store_setting(std::string(SETTING_FONT_SIZE), static_cast<long long>(font_size));
 }
 
 void Editor::_restore_startup_font() {
