@@ -136,8 +136,10 @@ void Editor::do_paste() {
     }
 
     if (_sel_range()) _delete_selection();
-    _push_undo_bulk();
-    _invalidate_map();
+    // Only the cursor's line changes: it becomes the pasted lines. The record
+    // and the screen map cover that range, not the document.
+    const int first = cy;
+    _push_undo(first, first + 1);
 
     std::vector<Text> pasted = split_lines(text);
     const int k = static_cast<int>(pasted.size());
@@ -194,6 +196,7 @@ void Editor::do_paste() {
 
     modified = true;
     _sync_cur_fmt();
-    _finalize_undo_bulk();
+    _update_map_lines(first, first + 1, k);
+    _finalize_undo(first + k);
     _show_message(U"Pasted " + count_text(text.size()) + U" character(s).");
 }

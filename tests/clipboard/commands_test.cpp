@@ -218,7 +218,19 @@ TEST_F(ClipboardTest, PasteCases) {
         ed->cy = c.cy;
         ed->cx = c.cx;
         ed->_cur_fmt = c.cur_fmt;
+        // The paste patches the screen map and the word count: they must
+        // equal what a rebuild from the document gives.
+        ed->_build_screen_map();
+        ed->_word_count();
+        auto expect_map_fresh = [&] {
+            auto patched = ed->_build_screen_map();
+            long long words = ed->_word_count();
+            ed->_invalidate_map();
+            EXPECT_EQ(ed->_build_screen_map(), patched);
+            EXPECT_EQ(ed->_word_count(), words);
+        };
         ed->do_paste();
+        expect_map_fresh();
         EXPECT_EQ(text(), c.want_lines);
         EXPECT_EQ(ed->fmt_lines, c.want_spans);
         EXPECT_EQ(ed->pagebreak_lines, c.want_pbl);
@@ -234,6 +246,7 @@ TEST_F(ClipboardTest, PasteCases) {
         // One undo step gives the document back, and redo the paste.
         auto after = text();
         ed->do_undo();
+        expect_map_fresh();
         EXPECT_EQ(text(), std::vector<std::string>(c.lines.begin(), c.lines.end()));
         EXPECT_EQ(ed->pagebreak_lines, c.pbl);
         EXPECT_EQ((Pos{ed->cy, ed->cx}), (Pos{c.cy, c.cx}));
