@@ -62,7 +62,8 @@ Editor::Editor(Screen* screen, std::optional<std::string> path) : stdscr(screen)
         console_font_ctrl = std::make_unique<ConsoleFontCtrl>();
         font_size = 0;
         _startup_console_font_idx = console_font_ctrl->_idx;
-        if (console_font_ctrl->available()) console_font_ctrl->_apply();
+        // Loaded once the first frame is drawn (setfont may take a while).
+        _startup_font_pending = true;
     } else {
         font_ctrl = std::make_unique<TerminalFontCtrl>();
         font_size = font_size_setting(load_settings());

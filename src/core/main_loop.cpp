@@ -111,6 +111,7 @@ void Editor::_finish_start_up() {
     if (_startup_font_pending) {
         _startup_font_pending = false;
         if (font_ctrl) font_ctrl->set_size(font_size);
+        if (console_font_ctrl && console_font_ctrl->available()) console_font_ctrl->_apply();
     }
     if (_terminfo_pending) {
         _terminfo_pending = false;

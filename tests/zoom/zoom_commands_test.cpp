@@ -196,7 +196,9 @@ TEST_F(ZoomEditorTest, ConsoleStartZoomAndRestore) {
     EXPECT_EQ(e.font_ctrl, nullptr);
     EXPECT_EQ(e.font_size, 0);
     EXPECT_EQ(e._startup_console_font_idx, 2);
-    // The start-up font is loaded and remembered at once.
+    // The start-up font is loaded and remembered once the first frame is drawn.
+    EXPECT_EQ(program_log("setfont"), "");
+    e._finish_start_up();
     EXPECT_EQ(program_log("setfont"), fonts.file("c.psf") + "\n");
     EXPECT_NE(settings_text().find("console_font: c"), std::string::npos);
 
