@@ -83,7 +83,8 @@ void Editor::_apply_pending_resize() {
     if (!_sigwinch_pending) return;
     _sigwinch_pending = 0;
     stdscr->update_size();
-    _invalidate_map();
+    // Rows depend on the width; the text and its word counts do not.
+    _map_dirty = true;
 }
 
 KeyCode Editor::_take_key() {

@@ -9,11 +9,6 @@
 
 namespace {
 
-const std::string NS_TABLE = "urn:oasis:names:tc:opendocument:xmlns:table:1.0";
-const std::string NS_DRAW = "urn:oasis:names:tc:opendocument:xmlns:drawing:1.0";
-const std::string NS_DR3D = "urn:oasis:names:tc:opendocument:xmlns:dr3d:1.0";
-const std::string NS_SVG = "urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0";
-
 struct Rule {
     unsigned kind;
     bool descend;  // whether what lies inside can add kinds of its own

@@ -2,14 +2,12 @@
 #include "formats/odt_names.h"
 #include "formats/zip.h"
 #include "platform/fs.h"
+#include "tables/odt_templates.h"
 
 #include <exception>
 #include <span>
 
 namespace {
-
-const std::string NS_TABLE = "urn:oasis:names:tc:opendocument:xmlns:table:1.0";
-const std::string NS_DRAW = "urn:oasis:names:tc:opendocument:xmlns:drawing:1.0";
 
 // Elements whose paragraphs belong to the document's text in reading order:
 // lists, sections, tables, frames and text boxes standing in the body (those

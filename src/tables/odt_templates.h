@@ -9,6 +9,11 @@ inline constexpr std::string_view NS_OFFICE = "urn:oasis:names:tc:opendocument:x
 inline constexpr std::string_view NS_TEXT = "urn:oasis:names:tc:opendocument:xmlns:text:1.0";
 inline constexpr std::string_view NS_STYLE = "urn:oasis:names:tc:opendocument:xmlns:style:1.0";
 inline constexpr std::string_view NS_FO = "urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0";
+// Read in documents from other programs, never written.
+inline constexpr std::string_view NS_TABLE = "urn:oasis:names:tc:opendocument:xmlns:table:1.0";
+inline constexpr std::string_view NS_DRAW = "urn:oasis:names:tc:opendocument:xmlns:drawing:1.0";
+inline constexpr std::string_view NS_DR3D = "urn:oasis:names:tc:opendocument:xmlns:dr3d:1.0";
+inline constexpr std::string_view NS_SVG = "urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0";
 inline constexpr std::string_view NS_DC = "http://purl.org/dc/elements/1.1/";
 inline constexpr std::string_view NS_META = "urn:oasis:names:tc:opendocument:xmlns:meta:1.0";
 
