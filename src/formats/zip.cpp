@@ -110,6 +110,35 @@ std::string deflate_raw(std::string_view in) {
     return out;
 }
 
+// How far back from the end of the file the end record is looked for: its
+// comment of up to 64 KiB, the record itself and some bytes that other
+// programs appended after it, as far as unzip looks.
+constexpr size_t END_SEARCH = 66000;
+
+// Whether the end record at `at` names members and points to a central
+// directory that lies before it and starts as one.
+bool directory_fits(std::string_view d, size_t at) {
+    const uint64_t cd_size = get32(d, at + 12), cd_offset = get32(d, at + 16);
+    return get16(d, at + 10) > 0 && cd_size >= 4 && cd_offset + cd_size <= at &&
+           get32(d, size_t(cd_offset)) == SIG_CENTRAL;
+}
+
+// The offset of the end record, searched backwards from the end of the file,
+// or npos. The last record whose comment reaches exactly to the end wins;
+// without one (bytes after the record, or a comment length that does not
+// fit) the last record whose central directory fits, as zip readers accept.
+size_t find_end_record(std::string_view d) {
+    if (d.size() < END_SIZE) return std::string_view::npos;
+    const size_t lowest = d.size() > END_SEARCH ? d.size() - END_SEARCH : 0;
+    size_t tolerated = std::string_view::npos;
+    for (size_t at = d.size() - END_SIZE + 1; at-- > lowest;) {
+        if (get32(d, at) != SIG_END) continue;
+        if (at + END_SIZE + get16(d, at + 20) == d.size()) return at;
+        if (tolerated == std::string_view::npos && directory_fits(d, at)) tolerated = at;
+    }
+    return tolerated;
+}
+
 }  // namespace
 
 void zip_dos_time_now(uint16_t& dos_time, uint16_t& dos_date) {
@@ -125,18 +154,8 @@ void zip_dos_time_now(uint16_t& dos_time, uint16_t& dos_date) {
 
 ZipReader::ZipReader(std::string data) : data_(std::move(data)) {
     std::string_view d = data_;
-    if (d.size() < END_SIZE) throw ZipError("not a zip archive");
     if (d.size() > ZIP_MAX_ARCHIVE_SIZE) throw ZipError("zip archive too large");
-    // The end record sits in the last 64 KiB + 22 bytes; take the last one
-    // whose comment reaches exactly to the end of the file.
-    size_t lowest = d.size() > END_SIZE + 0xffff ? d.size() - END_SIZE - 0xffff : 0;
-    size_t end_at = std::string_view::npos;
-    for (size_t at = d.size() - END_SIZE + 1; at-- > lowest;) {
-        if (get32(d, at) == SIG_END && at + END_SIZE + get16(d, at + 20) == d.size()) {
-            end_at = at;
-            break;
-        }
-    }
+    const size_t end_at = find_end_record(d);
     if (end_at == std::string_view::npos) throw ZipError("not a zip archive");
     if (end_at >= 20 && get32(d, end_at - 20) == SIG_ZIP64_LOCATOR)
         throw ZipError("zip64 archives are not supported");

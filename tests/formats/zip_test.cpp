@@ -189,6 +189,63 @@ TEST(Zip, EncryptedMemberIsNotCopied) {
     EXPECT_THROW(w.add_copy(r, r.entries()[1]), ZipError);
 }
 
+// Other programs append bytes after the end record (or write a comment
+// length that does not match): read as zip readers do, within the window
+// they search.
+TEST(Zip, BytesAfterTheEndRecordAreTolerated) {
+    struct Case {
+        const char* what;
+        std::string (*tail)();  // what follows the archive's own end record
+        int comment_length;     // written into that record; -1 leaves it 0
+        bool opens;
+    };
+    const Case cases[] = {
+        {"one byte", [] { return std::string("\n"); }, -1, true},
+        {"a signature cut short", [] { return std::string("PK\5\6\0\0", 6); }, -1, true},
+        {"a record with a directory out of bounds",
+         [] { return std::string("PK\5\6", 4) + std::string(18, '\xff') + "junk"; }, -1, true},
+        {"an empty archive's record", [] { return std::string("xx") + std::string("PK\5\6", 4) + std::string(18, '\0') + "x"; },
+         -1, true},
+        {"the most the window holds", [] { return std::string(66000 - 22, 'J'); }, -1, true},
+        {"a byte more than the window holds", [] { return std::string(66000 - 22 + 1, 'J'); }, -1, false},
+        {"comment length past the end", [] { return std::string("abc"); }, 0xffff, true},
+        {"comment length short of the end", [] { return std::string(100, 'c'); }, 10, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string z = valid();
+        if (c.comment_length >= 0) put16_at(z, end_record(z) + 20, uint16_t(c.comment_length));
+        z += c.tail();
+        if (!c.opens) {
+            EXPECT_THROW(ZipReader{z}, ZipError);
+            continue;
+        }
+        ZipReader r(z);
+        ASSERT_EQ(r.entries().size(), 2u);
+        EXPECT_EQ(r.read("content.xml"), std::string(1000, 'c'));
+        // Copied into a new archive, the members end in a clean end record.
+        ZipWriter w;
+        for (const ZipEntry& e : r.entries()) w.add_copy(r, e);
+        std::string copy = w.finish();
+        EXPECT_EQ(copy.substr(end_record(copy), 4), std::string("PK\5\6", 4));
+        EXPECT_EQ(copy.substr(copy.size() - 2), std::string(2, '\0'));
+        EXPECT_EQ(ZipReader(copy).read("content.xml"), std::string(1000, 'c'));
+    }
+}
+
+TEST(Zip, ACutOrLyingEndRecordIsRefused) {
+    std::string z = valid();
+    for (size_t cut : {1, 10, 21}) {
+        SCOPED_TRACE(cut);
+        EXPECT_THROW(ZipReader{z.substr(0, z.size() - cut)}, ZipError);
+    }
+    // Trailing bytes do not excuse a record whose directory is out of bounds.
+    std::string lying = valid();
+    put32_at(lying, end_record(lying) + 16, 0x7ffffff0);
+    lying += "trailing";
+    EXPECT_THROW(ZipReader{lying}, ZipError);
+}
+
 TEST(Zip, ArchiveCommentIsAccepted) {
     std::string z = valid();
     std::string comment = "PK\5\6 trailing comment";
