@@ -1,5 +1,6 @@
 #include "formats/odt.h"
 #include "formats/odt_names.h"
+#include "formats/odt_package.h"
 #include "formats/zip.h"
 #include "platform/fs.h"
 #include "tables/odt_templates.h"
@@ -150,6 +151,7 @@ DocumentContent read_odt_bytes(std::string data) {
     std::unique_ptr<XmlElement> styles_root;
     {
         ZipReader zip(std::move(data));
+        refuse_encrypted_package(zip);
         content_xml = zip.read("content.xml");
         if (zip.contains("styles.xml")) {
             try {

@@ -1,5 +1,6 @@
 #include "formats/odt.h"
 #include "formats/odt_names.h"
+#include "formats/odt_package.h"
 #include "formats/zip.h"
 #include "platform/fs.h"
 #include "platform/utf8.h"
@@ -145,12 +146,11 @@ void append_paragraph(XmlElement& body, const Text& line, const SpanList* spans,
     }
 }
 
-const std::string NS_MANIFEST = "urn:oasis:names:tc:opendocument:xmlns:manifest:1.0";
-
 // A rewritten package keeps the document's properties (title, subject,
-// keywords, description, authors, language, user-defined ones); the generator
-// and the dates are ours now, and statistics about the old text are dropped.
-// A meta.xml that cannot be read is made anew.
+// keywords, description, authors, language, user-defined ones) and the date
+// it was created; the generator and the date of change are ours now, and
+// statistics about the old text are dropped. A meta.xml that cannot be read
+// is made anew, and one without a creation date gets the time of this save.
 std::string kept_meta_xml(const ZipReader& source) {
     const std::string office_meta = xml_tag(NS_OFFICE, "meta");
     std::unique_ptr<XmlElement> fresh = xml_parse(make_meta_xml());
@@ -163,8 +163,12 @@ std::string kept_meta_xml(const ZipReader& source) {
     }
     XmlElement* meta = root && root->tag == fresh->tag ? root->find(office_meta) : nullptr;
     if (!meta || !ours) return make_meta_xml();
-    const std::set<std::string> replaced = {xml_tag(NS_META, "generator"), xml_tag(NS_META, "creation-date"),
+    const std::string creation_date = xml_tag(NS_META, "creation-date");
+    const std::set<std::string> replaced = {xml_tag(NS_META, "generator"), creation_date,
                                             xml_tag(NS_DC, "date"), xml_tag(NS_META, "document-statistic")};
+    const XmlElement* created = meta->find(creation_date);
+    if (XmlElement* ours_created = ours->find(creation_date); created && ours_created && !created->text.empty())
+        ours_created->text = created->text;
     std::vector<std::unique_ptr<XmlElement>> kept;
     for (auto& child : meta->children)
         if (!replaced.count(child->tag)) kept.push_back(std::move(child));
@@ -279,6 +283,8 @@ std::string build_odt_package(const std::vector<Text>& lines, const std::optiona
             if (!source) source_error = std::current_exception();
             content_xml.clear();
         }
+        // Its members could not be copied as they are: they only open with the password.
+        if (source) refuse_encrypted_package(*source);
     }
 
     // The old paragraphs are replaced: they are dropped as they are parsed.

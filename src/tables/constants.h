@@ -54,6 +54,10 @@ inline const Text MSG_CHAPTER_FOLDED = U"Chapter is folded \u2014 press ESC # to
 inline const Text MSG_NOTHING_SELECTED = U"Nothing selected.";
 inline const Text MSG_EMPTY_SEARCH = U"Empty search term.";
 inline const Text MSG_SAVE_CANCELLED = U"Save cancelled.";
+inline const Text QUESTION_NON_UTF8 = U"Bytes that are not UTF-8 will be replaced. Save anyway? [y/n]";
+// Shown after "Error opening file: ", "Open error: ", "Insert error: " or "Save error: ".
+inline constexpr std::string_view ERROR_PASSWORD_PROTECTED =
+    "The document is password-protected; Inkwren cannot open it.";
 // Followed by CONSOLE_FONT_DIRS joined with ", ".
 inline const Text MSG_NO_CONSOLE_FONTS = U"No PSF fonts found in ";
 inline const Text PROMPT_FIND = U"Find: ";

@@ -16,6 +16,8 @@ inline constexpr std::string_view NS_DR3D = "urn:oasis:names:tc:opendocument:xml
 inline constexpr std::string_view NS_SVG = "urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0";
 inline constexpr std::string_view NS_DC = "http://purl.org/dc/elements/1.1/";
 inline constexpr std::string_view NS_META = "urn:oasis:names:tc:opendocument:xmlns:meta:1.0";
+// META-INF/manifest.xml
+inline constexpr std::string_view NS_MANIFEST = "urn:oasis:names:tc:opendocument:xmlns:manifest:1.0";
 
 // Prefix to namespace, in the order the serialiser registers them, so that
 // written XML says text:p and never a generated prefix.
