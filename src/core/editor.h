@@ -269,6 +269,11 @@ public:
     std::optional<std::string> _lost_content_written;
     bool _confirm_lost_content(const std::string& target);
     void _saved_despite_lost_content(const std::string& target, bool existed);
+    // The plain-text file the document was read from when its bytes were not
+    // all UTF-8: the first save over it asks, since those bytes are replaced.
+    std::optional<std::string> _non_utf8_file;
+    // Asks a y/n question before a save; anything but y shows "Save cancelled.".
+    bool _save_anyway(const Text& question);
     // end files
 
     // ---- Clipboard (src/clipboard) ----

@@ -126,6 +126,7 @@ void Editor::_load_start_document() {
         fmt_lines = std::move(doc.fmt_lines);
         pagebreak_lines = std::move(doc.pagebreak_lines);
         _lost_content = doc.lost_content;
+        if (doc.bytes_not_utf8) _non_utf8_file = path;
         message = T("Opened: ") + name;
     } catch (const std::exception& e) {
         lines = {Text()};

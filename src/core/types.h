@@ -36,6 +36,9 @@ struct DocumentContent {
     // Kinds of content of the file that the model flattened or left out
     // (LOST_* bits of formats/odt.h); 0 for everything this program wrote.
     unsigned lost_content = 0;
+    // A plain-text file held bytes that are not UTF-8: they were read as
+    // U+FFFD, so writing the lines back would not give those bytes again.
+    bool bytes_not_utf8 = false;
 };
 
 // One wrapped row of a single line: where it starts and how many characters it holds.

@@ -3,6 +3,7 @@
 #include "core/ascii.h"
 #include "files/paths.h"
 #include "formats/odt.h"
+#include "formats/odt_package.h"
 #include "formats/plain_text.h"
 #include "formats/zip.h"
 #include "platform/fs.h"
@@ -15,17 +16,25 @@ namespace {
 
 Text base_name(const std::string& path) { return utf8_decode_replace(last_component(path)); }
 
-// Whether the file at path can be read as a zip package at all.
+// Whether the file at path is a zip package whose members can be carried over.
 bool readable_package(const std::string& path) {
     try {
         ZipReader reader(read_regular_file(path));
-        return true;
+        return !package_is_encrypted(reader);
     } catch (const std::exception&) {
         return false;
     }
 }
 
 }  // namespace
+
+// A y/n question before a save; anything but yes cancels the save.
+bool Editor::_save_anyway(const Text& question) {
+    auto answer = _mid_prompt(question, 1, Text(U"yn"));
+    if (answer && (*answer == U"y" || *answer == U"Y")) return true;
+    _show_message(MSG_SAVE_CANCELLED);
+    return false;
+}
 
 bool Editor::_confirm_overwrite(const std::string& dest) {
     _overwrite_confirmed = false;
@@ -35,14 +44,10 @@ bool Editor::_confirm_overwrite(const std::string& dest) {
     // Files are compared, not path texts, so links and ".." cannot fool it.
     const bool unread = _unread_start_file && same_existing_file(dest, *_unread_start_file);
     if (!unread && filepath && same_existing_file(dest, *filepath)) return true;
-    auto answer = _mid_prompt(U"'" + base_name(dest) + U"' already exists. Overwrite? [y/n]: ", 1, Text(U"yn"));
-    if (answer && (*answer == U"y" || *answer == U"Y")) {
-        if (unread) _unread_start_file.reset();
-        _overwrite_confirmed = true;
-        return true;
-    }
-    _show_message(MSG_SAVE_CANCELLED);
-    return false;
+    if (!_save_anyway(U"'" + base_name(dest) + U"' already exists. Overwrite? [y/n]: ")) return false;
+    if (unread) _unread_start_file.reset();
+    _overwrite_confirmed = true;
+    return true;
 }
 
 // ---- Content of a file from elsewhere that a save over it would drop ----
@@ -74,10 +79,7 @@ Text lost_content_question(unsigned kinds) {
 bool Editor::_confirm_lost_content(const std::string& target) {
     if (!_lost_content || !path_exists(target)) return true;
     if (_lost_content_written && same_existing_file(target, *_lost_content_written)) return true;
-    auto answer = _mid_prompt(lost_content_question(_lost_content), 1, Text(U"yn"));
-    if (answer && (*answer == U"y" || *answer == U"Y")) return true;
-    _show_message(MSG_SAVE_CANCELLED);
-    return false;
+    return _save_anyway(lost_content_question(_lost_content));
 }
 
 void Editor::_saved_despite_lost_content(const std::string& target, bool existed) {
@@ -92,16 +94,15 @@ void Editor::_save_to(const std::string& path) {
     const std::string ext = path_extension(path);
     try {
         if (is_plain_text_path(path)) {
-            if (_has_formatting()) {
-                auto answer = _mid_prompt(U"Formatting (bold/italic/page breaks) will be lost. Save anyway? [y/n]: ", 1,
-                                          Text(U"yn"));
-                if (!(answer && (*answer == U"y" || *answer == U"Y"))) {
-                    _show_message(MSG_SAVE_CANCELLED);
-                    return;
-                }
-            }
+            if (_has_formatting() &&
+                !_save_anyway(U"Formatting (bold/italic/page breaks) will be lost. Save anyway? [y/n]: "))
+                return;
+            // The bytes that were not UTF-8 are still in that file until it is saved over.
+            const bool over_non_utf8 = _non_utf8_file && same_existing_file(path, *_non_utf8_file);
+            if (over_non_utf8 && !_save_anyway(QUESTION_NON_UTF8)) return;
             if (!_confirm_overwrite(path)) return;
             write_plain_text(lines, path);
+            if (over_non_utf8) _non_utf8_file.reset();
             filepath = path;
             modified = false;
             _show_message(U"Saved (" + ascii_upper(utf8_decode_replace(ext.substr(1))) + U"): " + base_name(path));
@@ -190,6 +191,8 @@ void Editor::do_open() {
         pagebreak_lines = std::move(doc.pagebreak_lines);
         _lost_content = doc.lost_content;
         _lost_content_written.reset();
+        _non_utf8_file.reset();
+        if (doc.bytes_not_utf8) _non_utf8_file = *path;
         filepath = *path;
         cx = 0;
         cy = 0;

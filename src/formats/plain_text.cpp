@@ -64,7 +64,7 @@ DocumentContent read_plain_text(const std::string& path) {
                 ++i;
                 continue;
             }
-            doc.lines.push_back(utf8_decode_replace(b.substr(start, i - start)));
+            doc.lines.push_back(utf8_decode_replace(b.substr(start, i - start), doc.bytes_not_utf8));
             i += end_len;
             start = i;
         }
@@ -76,7 +76,7 @@ DocumentContent read_plain_text(const std::string& path) {
         take_lines(false);
     });
     take_lines(true);
-    if (!pending.empty() || doc.lines.empty()) doc.lines.push_back(utf8_decode_replace(pending));
+    if (!pending.empty() || doc.lines.empty()) doc.lines.push_back(utf8_decode_replace(pending, doc.bytes_not_utf8));
     doc.fmt_lines.assign(doc.lines.size(), SpanList());
     return doc;
 }

@@ -7,7 +7,8 @@
 #include <vector>
 
 // Reads a whole file: invalid UTF-8 becomes U+FFFD, every line end (LF, CR,
-// CRLF, VT, FF, FS, GS, RS, NEL, LS, PS) splits a line. Raises FsError.
+// CRLF, VT, FF, FS, GS, RS, NEL, LS, PS) splits a line; bytes_not_utf8 tells
+// whether anything was replaced. Raises FsError.
 DocumentContent read_plain_text(const std::string& path);
 
 // Writes lines joined by LF, no final LF, atomically. Raises FsError.

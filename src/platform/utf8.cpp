@@ -82,9 +82,9 @@ uint64_t load8(const char* p) {
     return v;
 }
 
-// Decodes the bytes; a malformed sequence is replaced by U+FFFD, or raises
-// Utf8Error in strict mode.
-Text decode(std::string_view bytes, bool strict) {
+// Decodes the bytes; a malformed sequence is replaced by U+FFFD (and noted in
+// replaced, when given), or raises Utf8Error in strict mode.
+Text decode(std::string_view bytes, bool strict, bool* replaced = nullptr) {
     Text out(bytes.size(), U'\0');
     size_t o = 0;
     size_t i = 0;
@@ -106,6 +106,7 @@ Text decode(std::string_view bytes, bool strict) {
                 e.offset = i;
                 throw e;
             }
+            if (replaced) *replaced = true;
             out[o++] = 0xFFFD;
             i += bad_run(bytes, i);
             continue;
@@ -122,6 +123,8 @@ Text decode(std::string_view bytes, bool strict) {
 Text utf8_decode(std::string_view bytes) { return decode(bytes, true); }
 
 Text utf8_decode_replace(std::string_view bytes) { return decode(bytes, false); }
+
+Text utf8_decode_replace(std::string_view bytes, bool& replaced) { return decode(bytes, false, &replaced); }
 
 std::string utf8_encode(char32_t cp) {
     std::string out;

@@ -17,6 +17,8 @@ struct Utf8Error : std::runtime_error {
 Text utf8_decode(std::string_view bytes);
 // Lenient decoding: every malformed sequence becomes one U+FFFD.
 Text utf8_decode_replace(std::string_view bytes);
+// The same; sets replaced when a sequence was replaced (never clears it).
+Text utf8_decode_replace(std::string_view bytes, bool& replaced);
 // Encoding: surrogates and values past U+10FFFF are written as U+FFFD.
 std::string utf8_encode(const Text& text);
 std::string utf8_encode(char32_t cp);

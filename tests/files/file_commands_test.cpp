@@ -3,6 +3,7 @@
 #include "tables/keycodes.h"
 #include "files/paths.h"
 #include "formats/odt.h"
+#include "formats/zip.h"
 #include "platform/fs.h"
 #include "platform/key_reader.h"
 #include "layout/cells.h"
@@ -12,6 +13,7 @@
 #include <unistd.h>
 #include <utime.h>
 
+#include <cstring>
 #include <ctime>
 
 namespace {
@@ -430,6 +432,126 @@ TEST_F(FilesTest, LostContentQuestionComesFirstAndNewFilesNeverAsk) {
     screen.push_keys("t\r");
     ed->do_insert_document();
     EXPECT_EQ(ed->_lost_content, unsigned(LOST_TABLES)) << msg();
+}
+
+const char NON_UTF8_QUESTION[] = "Bytes that are not UTF-8 will be replaced. Save anyway? [y/n]";
+// "café" in ISO-8859-1, a line feed and a CR LF kept as written today.
+const std::string LATIN1 = "caf\xE9\r\nna\xEFve\n";
+
+TEST_F(FilesTest, NonUtf8PlainTextAsksBeforeItsBytesAreReplaced) {
+    std::string path = docs.write("latin1.txt", LATIN1);
+    make(path);
+    ASSERT_EQ(line(0), "caf\xEF\xBF\xBD");
+    set_lines({"caf\xEF\xBF\xBD!", "na\xEF\xBF\xBDve"});
+    ed->modified = true;
+
+    // "n" and ESC keep the file byte for byte.
+    for (int key : {int('n'), int(ESC)}) {
+        screen.push_key(key);
+        ed->do_save();
+        EXPECT_EQ(msg(), "Save cancelled.");
+        EXPECT_NE(screen.dump().find(NON_UTF8_QUESTION), std::string::npos) << screen.dump();
+        EXPECT_EQ(TempDir::read(path), LATIN1);
+        EXPECT_TRUE(ed->modified);
+    }
+    // "y" writes UTF-8 as every plain-text save does; later saves do not ask.
+    screen.push_keys("y");
+    ed->do_save();
+    EXPECT_EQ(msg(), "Saved (TXT): latin1.txt");
+    EXPECT_EQ(TempDir::read(path), "caf\xEF\xBF\xBD!\nna\xEF\xBF\xBDve");
+    EXPECT_FALSE(ed->modified);
+    ed->do_save();
+    EXPECT_EQ(msg(), "Saved (TXT): latin1.txt");
+    EXPECT_EQ(screen.pending_keys(), 0u);
+    EXPECT_EQ(std::strlen(NON_UTF8_QUESTION), 61u);  // fits the box on 80 columns
+}
+
+TEST_F(FilesTest, NonUtf8QuestionOrderAndWhenItIsNotAsked) {
+    std::string path = docs.write("latin1.txt", LATIN1);
+    std::string utf8 = docs.write("utf8.txt", "caf\xC3\xA9\n");
+    make(path);
+
+    // After the formatting question, before the overwrite question.
+    ed->pagebreak_lines = {1};
+    screen.push_keys("n");
+    ed->do_save();
+    EXPECT_EQ(msg(), "Save cancelled.");
+    EXPECT_NE(screen.dump().find("Formatting (bold/italic/page breaks) will be lost"), std::string::npos);
+    EXPECT_EQ(screen.dump().find(NON_UTF8_QUESTION), std::string::npos);
+    screen.push_keys("yn");
+    ed->do_save();
+    EXPECT_NE(screen.dump().find(NON_UTF8_QUESTION), std::string::npos) << screen.dump();
+    EXPECT_EQ(TempDir::read(path), LATIN1);
+    ed->pagebreak_lines.clear();
+
+    // A new name never asks, nor do later saves to it.
+    ed->_save_to(docs.file("copy.txt"));
+    EXPECT_EQ(msg(), "Saved (TXT): copy.txt");
+    ed->do_save();
+    EXPECT_EQ(msg(), "Saved (TXT): copy.txt");
+    EXPECT_EQ(screen.pending_keys(), 0u);
+    // Back over the file that still holds those bytes: asked again, then the overwrite question.
+    screen.push_keys("yn");
+    ed->_save_to(path);
+    EXPECT_EQ(msg(), "Save cancelled.");
+    EXPECT_NE(screen.dump().find("'latin1.txt' already exists. Overwrite?"), std::string::npos) << screen.dump();
+    EXPECT_EQ(TempDir::read(path), LATIN1);
+
+    // Open replaces what is remembered; Insert never asks for the document's own file.
+    screen.push_keys("u\r");
+    ed->do_open();
+    EXPECT_EQ(msg(), "Opened: utf8.txt");
+    EXPECT_FALSE(ed->_non_utf8_file);
+    screen.push_keys("l\r");
+    ed->do_insert_document();
+    EXPECT_EQ(msg(), "Inserted 2 lines from latin1.txt");
+    EXPECT_FALSE(ed->_non_utf8_file);
+    ed->do_save();
+    EXPECT_EQ(msg(), "Saved (TXT): utf8.txt");
+    screen.push_keys("l\r");
+    ed->do_open();
+    EXPECT_EQ(msg(), "Opened: latin1.txt");
+    EXPECT_EQ(ed->_non_utf8_file, path);
+    // Valid UTF-8, also with a byte-order mark, is nothing to ask about.
+    for (const char* bytes : {"caf\xC3\xA9", "\xEF\xBB\xBFok\r\n", ""}) {
+        make(docs.write("fine.txt", bytes));
+        EXPECT_FALSE(ed->_non_utf8_file) << bytes;
+    }
+}
+
+TEST_F(FilesTest, PasswordProtectedPackagesAreNamedWhereverTheyAreRead) {
+    const std::string manifest =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><manifest:manifest xmlns:manifest=\"urn:oasis:names:tc:"
+        "opendocument:xmlns:manifest:1.0\"><manifest:file-entry manifest:full-path=\"/\" manifest:media-type=\""
+        "application/vnd.oasis.opendocument.text\"/><manifest:file-entry manifest:full-path=\"content.xml\" "
+        "manifest:media-type=\"text/xml\"><manifest:encryption-data manifest:checksum=\"AA==\"/>"
+        "</manifest:file-entry></manifest:manifest>";
+    ZipWriter z;
+    z.add_stored("mimetype", "application/vnd.oasis.opendocument.text");
+    z.add_stored("content.xml", "\x01\x02 encrypted");
+    z.add_deflated("META-INF/manifest.xml", manifest);
+    const std::string bytes = z.finish();
+    const std::string path = docs.write("secret.odt", bytes);
+    const std::string error = std::string(ERROR_PASSWORD_PROTECTED);
+    make(path);
+    EXPECT_EQ(msg(), "Error opening file: " + error);
+    docs.write("a.txt", "a");
+    make(docs.file("a.txt"));
+    screen.push_keys("s\r");
+    ed->do_open();
+    EXPECT_EQ(msg(), "Open error: " + error);
+    screen.push_keys("s\r");
+    ed->do_insert_document();
+    EXPECT_EQ(msg(), "Insert error: " + error);
+    EXPECT_EQ(TempDir::read(path), bytes);
+
+    // Overwriting it, once agreed, writes a new package instead of failing.
+    make(path);
+    set_lines({"new"});
+    screen.push_keys("y");
+    ed->do_save();
+    EXPECT_EQ(msg(), "Saved (ODT): secret.odt");
+    EXPECT_EQ(read_odt(path).lines, std::vector<Text>{U"new"});
 }
 
 TEST_F(FilesTest, OpenAsksAboutUnsavedChanges) {

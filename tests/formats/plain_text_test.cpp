@@ -112,6 +112,20 @@ TEST(PlainText, ReadAgreesWithDecodingFirstThenSplitting) {
         if (start < text.size() || lines.empty()) lines.emplace_back(text, start);
         return lines;
     };
+    // Whether the file held bytes that are not UTF-8, also when they straddle blocks.
+    auto not_utf8 = [](const std::string& bytes) {
+        try {
+            utf8_decode(bytes);
+            return false;
+        } catch (const Utf8Error&) {
+            return true;
+        }
+    };
+    auto check = [&](const std::string& path, const std::string& bytes) {
+        DocumentContent doc = read_plain_text(path);
+        ASSERT_EQ(doc.lines, reference(bytes));
+        ASSERT_EQ(doc.bytes_not_utf8, not_utf8(bytes));
+    };
     const std::string pieces[] = {"a", "plain ascii words ", "\n", "\r", "\r\n", "\x0b", "\x1c", "\x1e", "\x1f", "\x09",
                             "\xc2\x85", "\xc2", "\x85", "\xe2\x80\xa8", "\xe2\x80\xa9", "\xe2\x80", "\xe2",
                             "\xf0\x9f\x98\x80", "\xf0\x9f", "\xc3\xa9", "\xff", "\xed\xa0\x80", std::string(1, '\0')};
@@ -122,7 +136,7 @@ TEST(PlainText, ReadAgreesWithDecodingFirstThenSplitting) {
         int n = static_cast<int>(rng() % 30);
         for (int k = 0; k < n; ++k) bytes += pieces[rng() % std::size(pieces)];
         SCOPED_TRACE(testing::PrintToString(bytes));
-        ASSERT_EQ(read_plain_text(dir.write("r.txt", bytes)).lines, reference(bytes));
+        check(dir.write("r.txt", bytes), bytes);
     }
     // The file arrives in blocks of 64 KiB: line ends and characters of
     // several bytes that straddle a block boundary.
@@ -130,6 +144,6 @@ TEST(PlainText, ReadAgreesWithDecodingFirstThenSplitting) {
         std::string bytes(65536 - 4 + round % 8, 'a');
         for (int k = static_cast<int>(rng() % 8); k > 0; --k) bytes += pieces[rng() % std::size(pieces)];
         SCOPED_TRACE(round);
-        ASSERT_EQ(read_plain_text(dir.write("r.txt", bytes)).lines, reference(bytes));
+        check(dir.write("r.txt", bytes), bytes);
     }
 }
