@@ -233,6 +233,40 @@ TEST_F(Soffice, SavedOverDocumentsFromElsewhereKeepTextFormattingAndProperties) 
         EXPECT_NE(meta.find(kept), std::string::npos) << kept << "\n" << meta;
 }
 
+// A LibreOffice package with a creation date and more bytes after its zip end
+// record than LibreOffice itself looks past, saved over by us: LibreOffice
+// opens what we wrote, shows the text, and sees the date it was created.
+TEST_F(Soffice, SavedOverAPackageWithTrailingBytesOpensWithItsCreationDate) {
+    const std::string created = "2015-06-01T10:20:30";
+    ZipReader in(TempDir::read(fixture("props.odt")));
+    ZipWriter out;
+    for (const ZipEntry& e : in.entries()) {
+        if (e.name == "meta.xml") {
+            std::string meta = in.read(e);
+            const std::string open = "<office:meta>";
+            meta.insert(meta.find(open) + open.size(), "<meta:creation-date>" + created + "</meta:creation-date>");
+            out.add_deflated(e.name, meta);
+        } else {
+            out.add_copy(in, e);
+        }
+    }
+    const std::string path = dir_->write("trailing.odt", out.finish() + std::string(4096, '\0') + "junk\n");
+    DocumentContent d = read_odt(path);
+    d.lines.push_back(U"Added by us.");
+    d.fmt_lines.emplace_back();
+    write_odt(d.lines, path, path, &d.fmt_lines, &d.pagebreak_lines);
+    std::string odt_dir = convert({path}, "odt");
+    std::string txt_dir = convert({path}, "txt:Text (encoded):UTF8,LF,,,");
+    ASSERT_TRUE(fs::exists(odt_dir + "/trailing.odt")) << "LibreOffice could not load the saved file";
+    EXPECT_EQ(read_odt(odt_dir + "/trailing.odt").lines, d.lines);
+    std::string txt = TempDir::read(txt_dir + "/trailing.txt");
+    if (txt.rfind("\xef\xbb\xbf", 0) == 0) txt.erase(0, 3);
+    EXPECT_EQ(txt, joined_for_txt(d.lines));
+    std::string meta = ZipReader(TempDir::read(odt_dir + "/trailing.odt")).read("meta.xml");
+    EXPECT_NE(meta.find("<meta:creation-date>" + created), std::string::npos) << meta;
+    EXPECT_NE(meta.find("<dc:title>The Lighthouse Keeper</dc:title>"), std::string::npos) << meta;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
