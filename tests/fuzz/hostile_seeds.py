@@ -111,6 +111,15 @@ def seeds():
     yield "space-bomb", package([("content.xml", content('<text:p>' + '<text:s text:c="100000"/>' * 2000 + '</text:p>'))])
     yield "attribute-bomb", package([("content.xml", content(
         "<text:p " + " ".join('a%d=""' % i for i in range(20000)) + "/>"))])
+    yield "trailing-bytes", bytes(z) + b"\0" * 1000 + b"PK\x05\x06" + b"\xff" * 30
+    lying = bytearray(z)
+    struct.pack_into("<H", lying, end_record(lying) + 20, 0xffff)
+    yield "comment-length-past-end", lying
+    yield "encrypted-manifest", package([
+        ("content.xml", b"\x8f\x01 not xml"),
+        ("META-INF/manifest.xml", b'<manifest:manifest xmlns:manifest="urn:oasis:names:tc:opendocument:xmlns:'
+         b'manifest:1.0"><manifest:file-entry manifest:full-path="content.xml" manifest:media-type="text/xml">'
+         b'<manifest:encryption-data/></manifest:file-entry></manifest:manifest>')])
     yield "deep-nesting", package([("content.xml", content("<text:p>" + "<text:span>" * 400 + "</text:span>" * 400 + "</text:p>"))])
 
 
