@@ -11,9 +11,6 @@
 
 class Editor;
 
-// The terminal kind the help screen and the picker go by: the terminal font
-// controller's, or "none" on the Linux console and when it names none.
-
 // The help screen for these names of the help key and the command key.
 Text help_title(const Text& help_key, const Text& command_key);
 std::vector<Text> help_lines(const Text& help_key, const Text& command_key);
