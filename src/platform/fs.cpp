@@ -18,6 +18,7 @@ namespace {
 
 std::string g_failure_for_tests;
 void (*g_step_hook)(WriteStep) = nullptr;
+bool g_unnamed_files = true;
 
 void step(WriteStep s) {
     if (g_step_hook) g_step_hook(s);
@@ -305,9 +306,9 @@ std::string write_copy_in(const std::string& dir, const std::string& saved_name,
     const std::string first = dir + "/" + rescue_file_name(saved_name, 0, limit);
 
     std::string tmp;  // the temporary's name where there is one
-    Fd fd(::openat(dirfd.fd, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
+    Fd fd(g_unnamed_files ? ::openat(dirfd.fd, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600) : -1);
     if (fd.fd < 0) {
-        if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) fail(errno, first);
+        if (g_unnamed_files && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) fail(errno, first);
         const std::string prefix = temp_prefix(dir, saved_name);
         remove_abandoned_temporaries(dir, prefix);
         fd.reset(make_locked_temporary(dir + "/" + prefix, tmp));
@@ -402,6 +403,7 @@ void write_in_place(ExistingFile& old, const std::string& data, const std::strin
 
 void set_atomic_write_failure_for_tests(const std::string& error_text) { g_failure_for_tests = error_text; }
 void set_write_step_hook_for_tests(void (*hook)(WriteStep)) { g_step_hook = hook; }
+void set_unnamed_files_for_tests(bool allowed) { g_unnamed_files = allowed; }
 
 std::string rescue_file_name(const std::string& saved_name, int n, size_t name_limit) {
     // The extension is what follows the last dot, when something stands

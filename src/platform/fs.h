@@ -84,6 +84,9 @@ enum class WriteStep {
     InPlaceComplete,  // the file itself complete and synced, its copy still there
 };
 void set_write_step_hook_for_tests(void (*hook)(WriteStep));
+// Test seam: false makes rescue copies take the way of file systems without
+// unnamed files (a locked temporary name, linked, then removed).
+void set_unnamed_files_for_tests(bool allowed);
 
 // Whether something (file, directory, ...) stands at path, following links:
 // a link whose target is missing counts as nothing.

@@ -110,7 +110,7 @@ std::string power_supply_root() {
 void install_termination_handlers() {
     struct sigaction sa{};
     sa.sa_handler = on_termination_signal;
-    // A second signal while the first is handled changes nothing.
+    // Handlers never interrupt one another.
     sa.sa_mask = termination_set();
     sa.sa_flags = 0;  // no SA_RESTART: a blocking key read must return
     for (int sig : TERMINATION_SIGNALS) ::sigaction(sig, &sa, nullptr);

@@ -70,15 +70,30 @@ size_t entries_in(const std::string& dir) {
                                              std::filesystem::directory_iterator()));
 }
 
-struct RescueFiles : ::testing::Test {
+// Entries less the hidden temporary a kill may leave where files cannot be
+// made without a name (the next save of that name removes it).
+size_t entries_besides_temporaries(const std::string& dir) {
+    size_t n = 0;
+    for (const auto& e : std::filesystem::directory_iterator(dir))
+        if (e.path().filename().string().find(".tmp-") == std::string::npos) ++n;
+    return n;
+}
+
+// Every case runs twice: with files made complete without a name, and the
+// way of file systems that have none (a temporary name, linked).
+struct RescueFiles : ::testing::TestWithParam<bool> {
     RescuePlaces places;
     const TempDir& home = places.home;
-    void TearDown() override { set_write_step_hook_for_tests(nullptr); }
+    void SetUp() override { set_unnamed_files_for_tests(GetParam()); }
+    void TearDown() override {
+        set_write_step_hook_for_tests(nullptr);
+        set_unnamed_files_for_tests(true);
+    }
 };
 
 // Names already taken, whatever stands there, are stepped over: nothing is
 // written through a link, into a FIFO or over an older rescue.
-TEST_F(RescueFiles, TakenNamesAreNeverOverwritten) {
+TEST_P(RescueFiles, TakenNamesAreNeverOverwritten) {
     TempDir dir, elsewhere;
     const std::string doc = dir.write("novel.odt", "original");
     dir.write("novel.save.odt", "older rescue");
@@ -97,7 +112,7 @@ TEST_F(RescueFiles, TakenNamesAreNeverOverwritten) {
     EXPECT_EQ(entries_in(dir.path()), 7u);  // no temporary left
 }
 
-TEST_F(RescueFiles, UnnamedDocumentGoesToTheCurrentDirectory) {
+TEST_P(RescueFiles, UnnamedDocumentGoesToTheCurrentDirectory) {
     TempDir dir;
     char* old = ::getcwd(nullptr, 0);
     ASSERT_EQ(::chdir(dir.path().c_str()), 0);
@@ -109,7 +124,7 @@ TEST_F(RescueFiles, UnnamedDocumentGoesToTheCurrentDirectory) {
 
 // The document's folder refuses, for whatever reason: the home, then the
 // temporary folder; each refusal is told.
-TEST_F(RescueFiles, FoldersThatRefuseGiveWayToTheNext) {
+TEST_P(RescueFiles, FoldersThatRefuseGiveWayToTheNext) {
     TempDir dir;
     const std::string doc = dir.write("notes.txt", "x");
     const DocumentContent content = text_of({U"rescued"});
@@ -145,7 +160,7 @@ TEST_F(RescueFiles, FoldersThatRefuseGiveWayToTheNext) {
 }
 
 // A directory the user may not write: only a user other than root sees it.
-TEST_F(RescueFiles, UnwritableDirectoryFallsBackToHome) {
+TEST_P(RescueFiles, UnwritableDirectoryFallsBackToHome) {
     TempDir dir;
     const std::string doc = dir.write("notes.txt", "text");
     ::chmod(dir.path().c_str(), 0755);
@@ -167,7 +182,7 @@ TEST_F(RescueFiles, UnwritableDirectoryFallsBackToHome) {
     EXPECT_EQ(*failure, "");
 }
 
-TEST_F(RescueFiles, WrittenWithTheDocumentsFormatAndPermissions) {
+TEST_P(RescueFiles, WrittenWithTheDocumentsFormatAndPermissions) {
     TempDir dir;
     const std::string txt = dir.write("notes.txt", "old");
     ::chmod(txt.c_str(), 0600);
@@ -193,7 +208,7 @@ TEST_F(RescueFiles, WrittenWithTheDocumentsFormatAndPermissions) {
 
 // The ODT writer refuses what it could not open again: the words are kept
 // as plain text, and the next start names that file.
-TEST_F(RescueFiles, RefusedByTheDocumentsWriterGoesAsPlainText) {
+TEST_P(RescueFiles, RefusedByTheDocumentsWriterGoesAsPlainText) {
     TempDir dir;
     const std::string doc = dir.write("novel.odt", "old");
     set_mtime(doc, 1000000000);
@@ -207,7 +222,7 @@ TEST_F(RescueFiles, RefusedByTheDocumentsWriterGoesAsPlainText) {
 
 // Killed at any step of writing a rescue: nothing, or one complete file,
 // stands under a rescue name.
-TEST_F(RescueFiles, KilledAtAnyStepLeavesNoPartialRescue) {
+TEST_P(RescueFiles, KilledAtAnyStepLeavesNoPartialRescue) {
     static WriteStep kill_at;
     struct Case {
         WriteStep step;
@@ -239,12 +254,12 @@ TEST_F(RescueFiles, KilledAtAnyStepLeavesNoPartialRescue) {
         if (found) {
             EXPECT_EQ(TempDir::read(*found), plain_text_bytes(content.lines));
         }
-        EXPECT_EQ(entries_in(dir.path()), c.rescued ? 2u : 1u);
+        EXPECT_EQ(entries_besides_temporaries(dir.path()), c.rescued ? 2u : 1u);
         EXPECT_EQ(entries_in(home.path()), 0u);
     }
 }
 
-TEST_F(RescueFiles, FoundOnlyWhenNewerThanTheDocument) {
+TEST_P(RescueFiles, FoundOnlyWhenNewerThanTheDocument) {
     TempDir dir;
     const std::string doc = dir.write("novel.odt", "x");
     EXPECT_EQ(find_rescue_file(doc), std::nullopt);
@@ -262,7 +277,7 @@ TEST_F(RescueFiles, FoundOnlyWhenNewerThanTheDocument) {
 
 // Wherever a rescue may have gone, under whichever name it may have: found;
 // what is not ours or not a file is not.
-TEST_F(RescueFiles, FoundWhereverItWent) {
+TEST_P(RescueFiles, FoundWhereverItWent) {
     TempDir dir;
     const std::string doc = dir.write("novel", "x");
     set_mtime(doc, 1000000000);
@@ -295,7 +310,7 @@ TEST_F(RescueFiles, FoundWhereverItWent) {
 // or failing at each of its steps: the file holds its old or its new content
 // whole, or the next start names a complete copy of the new one. A save that
 // completes or fails leaves no copy behind.
-TEST_F(RescueFiles, SaveIntoTheFileItselfIsNeverLost) {
+TEST_P(RescueFiles, SaveIntoTheFileItselfIsNeverLost) {
     static WriteStep at;
     static bool kill;
     const std::string old_text(300001, 'o'), new_text(400003, 'n');
@@ -355,11 +370,17 @@ TEST_F(RescueFiles, SaveIntoTheFileItselfIsNeverLost) {
             } else {
                 EXPECT_TRUE(now == new_text) << what;
             }
-            EXPECT_EQ(entries_in(dir.path()), c.copy_left ? 3u : 2u) << what;
+            EXPECT_EQ(entries_besides_temporaries(dir.path()), c.copy_left ? 3u : 2u) << what;
+            if (!c.kill) {
+                EXPECT_EQ(entries_in(dir.path()), c.copy_left ? 3u : 2u) << what;
+            }
             EXPECT_EQ(entries_in(home.path()), 0u) << what;
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(FileSystems, RescueFiles, ::testing::Values(true, false),
+                         [](const auto& info) { return info.param ? "Unnamed" : "NamedTemporary"; });
 
 class RescueStartTest : public EditorTest {};
 
