@@ -2,7 +2,8 @@
 # A save that writes into the file itself (here: a file with another hard
 # link) killed at any moment: afterwards the document is whole, old or new,
 # or the next start names a complete copy of the new one. Each try kills the
-# editor at a random moment of its save; E2E_KILL_TRIES sets how many.
+# editor at a random moment of its save, or once its time changes (in the
+# middle of writing into it); E2E_KILL_TRIES sets how many.
 source "$(dirname "$0")/lib.sh"
 
 TRIES=${E2E_KILL_TRIES:-3}
@@ -12,15 +13,22 @@ save() {
     e2e_type "s"
 }
 
-# Sends the save, waits DELAY ms and kills the editor.
+# Sends the save and kills the editor DELAY ms later, or with DELAY "write"
+# as soon as the document's time changes: in the middle of writing into it.
 kill_during_save() {
-    local doc=$1 delay=$2 shown=$3
+    local doc=$1 delay=$2 shown=$3 before deadline
     e2e_start "$doc"
     e2e_wait_for "$shown" 60
     e2e_type "X"
     e2e_wait_for "X$shown" 30
+    before=$(stat -c %y "$E2E_WORK/$doc")
     save
-    sleep "$(printf '%d.%03d' $((delay / 1000)) $((delay % 1000)))"
+    if [ "$delay" = write ]; then
+        deadline=$((SECONDS + 30))
+        while [ "$(stat -c %y "$E2E_WORK/$doc")" = "$before" ] && [ $SECONDS -lt $deadline ]; do :; done
+    else
+        sleep "$(printf '%d.%03d' $((delay / 1000)) $((delay % 1000)))"
+    fi
     kill -KILL "$E2E_PID"
     e2e_wait_exit 137 30
 }
@@ -65,7 +73,11 @@ kill_saves() {
     local doc=$1 shown=$2 copy=$3 i
     ln "$E2E_WORK/$doc" "$E2E_WORK/other-name.${doc##*.}"
     for i in $(seq "$TRIES"); do
-        kill_during_save "$doc" $((RANDOM % 1600)) "$shown"
+        if [ $((i % 2)) = 0 ]; then
+            kill_during_save "$doc" write "$shown"
+        else
+            kill_during_save "$doc" $((RANDOM % 1600)) "$shown"
+        fi
         check_after_kill "$doc" "$shown" "$copy" "$i"
         # Back to the start for the next try, in the same file.
         rm -f "$E2E_WORK/$copy"
