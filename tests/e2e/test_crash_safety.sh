@@ -2,8 +2,8 @@
 # A save that writes into the file itself (here: a file with another hard
 # link) killed at any moment: afterwards the document is whole, old or new,
 # or the next start names a complete copy of the new one. Each try kills the
-# editor at a random moment of its save, or once its time changes (in the
-# middle of writing into it); E2E_KILL_TRIES sets how many.
+# editor at a random moment of its save, or just after the copy appeared (in
+# the middle of writing into the file); E2E_KILL_TRIES sets how many.
 source "$(dirname "$0")/lib.sh"
 
 TRIES=${E2E_KILL_TRIES:-3}
@@ -14,18 +14,17 @@ save() {
 }
 
 # Sends the save and kills the editor DELAY ms later, or with DELAY "write"
-# as soon as the document's time changes: in the middle of writing into it.
+# as soon as the copy appears: in the middle of writing into the file.
 kill_during_save() {
-    local doc=$1 delay=$2 shown=$3 before deadline
+    local doc=$1 delay=$2 shown=$3 copy=$4 deadline
     e2e_start "$doc"
     e2e_wait_for "$shown" 60
     e2e_type "X"
     e2e_wait_for "X$shown" 30
-    before=$(stat -c %y "$E2E_WORK/$doc")
     save
     if [ "$delay" = write ]; then
         deadline=$((SECONDS + 30))
-        while [ "$(stat -c %y "$E2E_WORK/$doc")" = "$before" ] && [ $SECONDS -lt $deadline ]; do :; done
+        until [ -e "$E2E_WORK/$copy" ] || [ $SECONDS -ge $deadline ]; do :; done
     else
         sleep "$(printf '%d.%03d' $((delay / 1000)) $((delay % 1000)))"
     fi
@@ -74,9 +73,9 @@ kill_saves() {
     ln "$E2E_WORK/$doc" "$E2E_WORK/other-name.${doc##*.}"
     for i in $(seq "$TRIES"); do
         if [ $((i % 2)) = 0 ]; then
-            kill_during_save "$doc" write "$shown"
+            kill_during_save "$doc" write "$shown" "$copy"
         else
-            kill_during_save "$doc" $((RANDOM % 1600)) "$shown"
+            kill_during_save "$doc" $((RANDOM % 1600)) "$shown" "$copy"
         fi
         check_after_kill "$doc" "$shown" "$copy" "$i"
         # Back to the start for the next try, in the same file.
