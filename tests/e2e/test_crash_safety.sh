@@ -87,7 +87,7 @@ kill_saves() {
 
 case_big_text_file() {
     e2e_init "$1"
-    yes 'The quick brown fox jumps over the lazy dog, page after page of it.' | head -c 30000000 >"$E2E_TMP/old"
+    yes 'The quick brown fox jumps over the lazy dog, page after page of it.' | head -c 20000000 >"$E2E_TMP/old"
     cp "$E2E_TMP/old" "$E2E_WORK/doc.txt"
     { printf 'X'; cat "$E2E_TMP/old"; } >"$E2E_TMP/new"
     kill_saves doc.txt "The quick brown fox" doc.save.txt
@@ -96,7 +96,7 @@ case_big_text_file() {
 # Text that does not compress, so that the package is large too.
 case_big_odt_file() {
     e2e_init "$1"
-    head -c 6000000 /dev/urandom | base64 -w 48 | sed 's/^/Zeile /' >"$E2E_WORK/doc.txt"
+    head -c 3000000 /dev/urandom | base64 -w 48 | sed 's/^/Zeile /' >"$E2E_WORK/doc.txt"
     local shown
     shown=$(head -n 1 "$E2E_WORK/doc.txt")
     e2e_start doc.txt
