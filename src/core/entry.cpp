@@ -81,15 +81,19 @@ void keep_for_rescue(Editor& editor) {
 }
 
 // Writes the kept document to a rescue file and says where, or why not. The
-// terminal is the user's again by now, so the message can be read.
+// terminal is the user's again by now, so the message can be read. No ending
+// signal can cut this short.
 void rescue_unsaved_text() {
+    hold_termination_signals();
     auto& pending = pending_rescue();
     if (!pending) return;
-    end_at_once_on_signals();
+    std::vector<std::string> refused;
     try {
-        std::string path = write_rescue_file(pending->doc, pending->filepath, home_dir());
+        std::string path = write_rescue_file(pending->doc, pending->filepath, home_dir(), &refused);
+        for (const std::string& reason : refused) print_error("rescue file not written there: " + reason);
         print_error("unsaved changes written to " + path);
     } catch (const std::exception& e) {
+        for (size_t i = 0; i + 1 < refused.size(); ++i) print_error("rescue file not written there: " + refused[i]);
         print_error(std::string("unsaved changes could not be written to a rescue file: ") + e.what());
     }
     pending.reset();
@@ -153,9 +157,10 @@ void run_editor(Screen* stdscr, const std::optional<std::string>& path) {
     try {
         editor.run();
     } catch (const ExitRequest&) {
-    } catch (const TerminationRequest& t) {
-        // An interrupt ends the editor quietly, as it always has.
-        if (t.signal != SIGINT) keep_for_rescue(editor);
+    } catch (const TerminationRequest&) {
+        // The program ends now: nothing may cut short what is left to do.
+        hold_termination_signals();
+        keep_for_rescue(editor);
         // Ended by a signal: the terminal is left as the exit command leaves
         // it; nothing that goes wrong there may hide how the program ends.
         try {
@@ -163,7 +168,9 @@ void run_editor(Screen* stdscr, const std::optional<std::string>& path) {
         } catch (...) {
         }
         throw;
-    } catch (const TerminalLost&) {
+    } catch (...) {
+        // A lost terminal or an error: the program ends as well.
+        hold_termination_signals();
         keep_for_rescue(editor);
         throw;
     }
@@ -189,7 +196,8 @@ int start_program(int argc, char** argv, const ScreenFactory& make_screen) {
             run_in_screen(make_screen, [&](Screen* s) { run_editor(s, cl.path); });
         } catch (const TerminationRequest& t) {
             if (t.signal != SIGINT) throw;
-            // An interrupt ends the editor quietly.
+            // An interrupt ends the editor quietly, its text rescued.
+            rescue_unsaved_text();
         }
         return 0;
     } catch (const TerminationRequest& t) {
@@ -201,20 +209,20 @@ int start_program(int argc, char** argv, const ScreenFactory& make_screen) {
         // skips the functions registered with atexit.
         flush_config_warnings();
         rescue_unsaved_text();
-        std::signal(t.signal, SIG_DFL);
-        std::raise(t.signal);
-        return 128 + t.signal;
+        end_by_signal(t.signal);
     } catch (const TerminalLost&) {
         print_error(TERMINAL_LOST_TEXT);
         rescue_unsaved_text();
         return 1;
     } catch (const std::exception& e) {
         print_error(e.what());
+        rescue_unsaved_text();
         return 1;
     } catch (const ExitRequest& e) {
         return e.status;
     } catch (...) {
         print_error("unexpected error");
+        rescue_unsaved_text();
         return 1;
     }
 }

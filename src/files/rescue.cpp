@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -20,7 +21,7 @@
 namespace {
 
 constexpr std::string_view UNNAMED_SAVED_NAME = "inkwren.odt";
-constexpr std::string_view RESCUE_MARK = ".save";
+constexpr std::string_view PLAIN_FALLBACK_EXTENSION = ".txt";
 
 // The document's permission bits, so that the rescue of a private document
 // is private too, but always readable and writable by the user (a read-only
@@ -29,7 +30,9 @@ constexpr std::string_view RESCUE_MARK = ".save";
 mode_t rescue_mode(const std::optional<std::string>& filepath) {
     struct stat st{};
     if (filepath && !filepath->empty() && ::stat(filepath->c_str(), &st) == 0) return (st.st_mode & 0777) | 0600;
-    return 0666;
+    mode_t mask = ::umask(022);
+    ::umask(mask);
+    return 0666 & ~mask;
 }
 
 bool newer_than(const struct stat& a, const struct stat& b) {
@@ -42,22 +45,27 @@ std::string rescue_directory_of(const std::optional<std::string>& filepath) {
     return parent_path(absolute_normalised(*filepath));
 }
 
-}  // namespace
-
-std::string rescue_file_name(const std::string& saved_name, int n, size_t name_limit) {
-    // The extension is what follows the last dot, when something stands
-    // before that dot (".txt" alone is a name, not an extension).
-    size_t dot = saved_name.rfind('.');
-    if (dot == 0 || dot == std::string::npos) dot = saved_name.size();
-    std::string stem = saved_name.substr(0, dot);
-    std::string tail(RESCUE_MARK);
-    if (n > 0) {
-        tail += '.';
-        tail += std::to_string(n);
-    }
-    tail.append(saved_name, dot);
-    return utf8_cut(stem, name_limit > tail.size() ? name_limit - tail.size() : 0) + tail;
+// The name a plain-text rescue takes when the document's writer refuses it.
+std::string plain_fallback_name(const std::string& saved) {
+    size_t dot = saved.rfind('.');
+    if (dot == 0 || dot == std::string::npos) dot = saved.size();
+    return saved.substr(0, dot) + std::string(PLAIN_FALLBACK_EXTENSION);
 }
+
+// Every name a rescue of the document may stand under, before the ".save"
+// numbering: its rescue in its own format, as plain text, and the copy a save
+// into the file itself keeps meanwhile (the document's own name).
+std::vector<std::string> rescued_names(const std::optional<std::string>& filepath) {
+    std::vector<std::string> names{rescue_saved_name(filepath)};
+    auto add = [&](const std::string& n) {
+        if (std::find(names.begin(), names.end(), n) == names.end()) names.push_back(n);
+    };
+    add(plain_fallback_name(names.front()));
+    if (filepath && !filepath->empty()) add(last_component(*filepath));
+    return names;
+}
+
+}  // namespace
 
 std::string rescue_saved_name(const std::optional<std::string>& filepath) {
     if (!filepath || filepath->empty()) return std::string(UNNAMED_SAVED_NAME);
@@ -68,65 +76,48 @@ std::string rescue_saved_name(const std::optional<std::string>& filepath) {
 
 std::vector<std::string> rescue_directories(const std::optional<std::string>& filepath,
                                             const std::optional<std::string>& home) {
-    std::vector<std::string> dirs{rescue_directory_of(filepath)};
-    if (home && !home->empty() && absolute_normalised(*home) != dirs.front()) dirs.push_back(absolute_normalised(*home));
-    return dirs;
-}
-
-std::string reserve_rescue_file(const std::optional<std::string>& filepath, const std::optional<std::string>& home) {
-    const std::string saved = rescue_saved_name(filepath);
-    const mode_t mode = rescue_mode(filepath);
-    std::string reason = "no directory to write the rescue file in";
-    for (const std::string& dir : rescue_directories(filepath, home)) {
-        for (int n = 0; n < RESCUE_NAME_TRIES; ++n) {
-            std::string path = join_path(dir, rescue_file_name(saved, n, name_max(dir)));
-            // O_EXCL: never over anything, not even a dangling link.
-            int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-            if (fd >= 0) {
-                ::close(fd);
-                return path;
-            }
-            int err = errno;
-            reason = std::string(std::strerror(err)) + ": " + path;
-            if (err != EEXIST) break;  // this directory takes no file: try the next one
-        }
-    }
-    throw FsError(reason);
+    std::optional<std::string> home_abs;
+    if (home && !home->empty()) home_abs = absolute_normalised(*home);
+    return rescue_folders(rescue_directory_of(filepath), home_abs);
 }
 
 std::string write_rescue_file(const DocumentContent& doc, const std::optional<std::string>& filepath,
-                              const std::optional<std::string>& home) {
-    const std::string path = reserve_rescue_file(filepath, home);
-    try {
-        if (is_plain_text_path(filepath)) {
-            write_plain_text(doc.lines, path);
-        } else {
-            write_odt(doc.lines, path, std::nullopt, &doc.fmt_lines, &doc.pagebreak_lines);
+                              const std::optional<std::string>& home, std::vector<std::string>* refused) {
+    std::string saved = rescue_saved_name(filepath);
+    std::string bytes;
+    if (is_plain_text_path(filepath)) {
+        bytes = plain_text_bytes(doc.lines);
+    } else {
+        try {
+            bytes = build_odt_package(doc.lines, std::nullopt, &doc.fmt_lines, &doc.pagebreak_lines);
+        } catch (const std::exception&) {
+            // The words matter more than their formatting.
+            saved = plain_fallback_name(saved);
+            bytes = plain_text_bytes(doc.lines);
         }
-    } catch (...) {
-        ::unlink(path.c_str());
-        throw;
     }
-    return path;
+    return write_rescue_copy(rescue_directories(filepath, home), saved, bytes, rescue_mode(filepath), false, refused);
 }
 
 std::optional<std::string> find_rescue_file(const std::optional<std::string>& filepath,
                                             const std::optional<std::string>& home) {
     struct stat doc{};
     const bool doc_exists = filepath && !filepath->empty() && ::stat(filepath->c_str(), &doc) == 0;
-    const std::string saved = rescue_saved_name(filepath);
     std::optional<std::string> found;
     struct stat newest{};
-    // Wherever a rescue may have gone: beside the document, else the home.
     for (const std::string& dir : rescue_directories(filepath, home)) {
-        for (int n = 0; n < RESCUE_NAME_TRIES; ++n) {
-            std::string path = join_path(dir, rescue_file_name(saved, n, name_max(dir)));
-            struct stat st{};
-            if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
-            if (doc_exists && !newer_than(st, doc)) continue;
-            if (!found || newer_than(st, newest)) {
-                found = path;
-                newest = st;
+        const size_t limit = name_max(dir);
+        for (const std::string& saved : rescued_names(filepath)) {
+            for (int n = 0; n < RESCUE_NAME_TRIES; ++n) {
+                std::string path = join_path(dir, rescue_file_name(saved, n, limit));
+                struct stat st{};
+                // Only a file of ours: anyone may put names into the temporary folder.
+                if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) continue;
+                if (doc_exists && !newer_than(st, doc)) continue;
+                if (!found || newer_than(st, newest)) {
+                    found = path;
+                    newest = st;
+                }
             }
         }
     }
@@ -134,8 +125,8 @@ std::optional<std::string> find_rescue_file(const std::optional<std::string>& fi
 }
 
 void Editor::_report_rescue_file() {
-    // An error opening the document says more; it stays.
-    if (_unread_start_file) return;
+    // Even when the document could not be read: the rescue may be the only
+    // complete copy of it left (a save into the file itself cut short).
     auto found = find_rescue_file(filepath, home_dir());
     if (!found) return;
     // Beside the document its name says enough; elsewhere (the home) the whole path.

@@ -81,11 +81,15 @@ DocumentContent read_plain_text(const std::string& path) {
     return doc;
 }
 
-void write_plain_text(const std::vector<Text>& lines, const std::string& dest_path) {
+std::string plain_text_bytes(const std::vector<Text>& lines) {
     std::string out;
     for (size_t i = 0; i < lines.size(); ++i) {
         if (i) out += '\n';
         out += utf8_encode(lines[i]);
     }
-    atomic_write_file(dest_path, out);
+    return out;
+}
+
+void write_plain_text(const std::vector<Text>& lines, const std::string& dest_path) {
+    atomic_write_file(dest_path, plain_text_bytes(lines));
 }

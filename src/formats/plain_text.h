@@ -11,5 +11,8 @@
 // whether anything was replaced. Raises FsError.
 DocumentContent read_plain_text(const std::string& path);
 
-// Writes lines joined by LF, no final LF, atomically. Raises FsError.
+// The file's bytes: lines joined by LF, no final LF.
+std::string plain_text_bytes(const std::vector<Text>& lines);
+
+// Writes plain_text_bytes atomically. Raises FsError.
 void write_plain_text(const std::vector<Text>& lines, const std::string& dest_path);

@@ -1,4 +1,5 @@
 #include "platform/fs.h"
+#include "platform/sys.h"
 #include "platform/utf8.h"
 
 #include <cerrno>
@@ -10,11 +11,20 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
+#include <ctime>
 #include <unistd.h>
 
 namespace {
 
 std::string g_failure_for_tests;
+void (*g_step_hook)(WriteStep) = nullptr;
+bool g_unnamed_files = true;
+
+void step(WriteStep s) {
+    if (g_step_hook) g_step_hook(s);
+}
+
+constexpr std::string_view RESCUE_MARK = ".save";
 
 [[noreturn]] void fail(int err, const std::string& path) {
     throw FsError(std::string(std::strerror(err)) + ": " + path);
@@ -83,20 +93,20 @@ int open_retrying(const char* path, int flags) {
     return fd;
 }
 
-// Writes data at offset; when fail_halfway is set the write stops after half
-// the bytes with the test error (the injected failure of the in-place path).
-void pwrite_all(int fd, const std::string& data, const std::string& path, bool fail_halfway = false) {
-    const size_t stop = fail_halfway ? data.size() / 2 : data.size();
-    size_t done = 0;
-    while (done < stop) {
-        ssize_t n = ::pwrite(fd, data.data() + done, stop - done, static_cast<off_t>(done));
+// Writes data[from, to) at the same offset of the file.
+void pwrite_range(int fd, const std::string& data, size_t from, size_t to, const std::string& path) {
+    while (from < to) {
+        ssize_t n = ::pwrite(fd, data.data() + from, to - from, static_cast<off_t>(from));
         if (n < 0) {
             if (errno == EINTR) continue;
             fail(errno, path);
         }
-        done += static_cast<size_t>(n);
+        from += static_cast<size_t>(n);
     }
-    if (fail_halfway) throw FsError(g_failure_for_tests);
+}
+
+void pwrite_all(int fd, const std::string& data, const std::string& path) {
+    pwrite_range(fd, data, 0, data.size(), path);
 }
 
 void fsync_or_fail(int fd, const std::string& path) {
@@ -255,8 +265,89 @@ bool replace_by_rename(const std::string& target, const ExistingFile* old, const
     return true;
 }
 
+// A folder where nobody else may remove or replace what we put there.
+bool folder_is_ours(const std::string& dir) {
+    struct stat st{};
+    if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+    if (st.st_uid != ::geteuid() && st.st_uid != 0) return false;
+    return !(st.st_mode & (S_IWGRP | S_IWOTH)) || (st.st_mode & S_ISVTX);
+}
+
+// Gives the unnamed file fd the name name in dirfd. linkat never replaces
+// anything; /proc serves where linking a descriptor directly needs a privilege.
+int link_unnamed(int fd, int dirfd, const std::string& name) {
+    if (::linkat(fd, "", dirfd, name.c_str(), AT_EMPTY_PATH) == 0) return 0;
+    if (errno == EEXIST) return -1;
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    return ::linkat(AT_FDCWD, self.c_str(), dirfd, name.c_str(), AT_SYMLINK_FOLLOW);
+}
+
+void write_copy_content(int fd, const std::string& data, mode_t mode, bool dated_ahead, const std::string& where) {
+    pwrite_all(fd, data, where);
+    if (::fchmod(fd, mode) != 0) fail(errno, where);
+    if (dated_ahead) {
+        struct timespec times[2]{};
+        ::clock_gettime(CLOCK_REALTIME, &times[0]);
+        times[0].tv_sec += 24 * 60 * 60;
+        times[1] = times[0];
+        if (::futimens(fd, times) != 0) fail(errno, where);
+    }
+    fsync_or_fail(fd, where);
+}
+
+// The rescue copy in one folder. Made complete without a name where the file
+// system allows (O_TMPFILE), else under a locked temporary name that is
+// linked, checked to be ours, and removed. Returns the path; raises FsError.
+std::string write_copy_in(const std::string& dir, const std::string& saved_name, const std::string& data,
+                          mode_t mode, bool dated_ahead) {
+    Fd dirfd(open_retrying(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dirfd.fd < 0) fail(errno, dir);
+    const size_t limit = name_max(dir);
+    const std::string first = dir + "/" + rescue_file_name(saved_name, 0, limit);
+
+    std::string tmp;  // the temporary's name where there is one
+    Fd fd(g_unnamed_files ? ::openat(dirfd.fd, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600) : -1);
+    if (fd.fd < 0) {
+        if (g_unnamed_files && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) fail(errno, first);
+        const std::string prefix = temp_prefix(dir, saved_name);
+        remove_abandoned_temporaries(dir, prefix);
+        fd.reset(make_locked_temporary(dir + "/" + prefix, tmp));
+        if (fd.fd < 0) fail(errno, first);
+    }
+    struct stat own{};
+    try {
+        write_copy_content(fd.fd, data, mode, dated_ahead, first);
+        if (::fstat(fd.fd, &own) != 0) fail(errno, first);
+        step(WriteStep::CopyComplete);
+        for (int n = 0; n < RESCUE_NAME_TRIES; ++n) {
+            const std::string name = rescue_file_name(saved_name, n, limit);
+            int rc = tmp.empty() ? link_unnamed(fd.fd, dirfd.fd, name)
+                                 : ::linkat(dirfd.fd, base_of(tmp).c_str(), dirfd.fd, name.c_str(), 0);
+            if (rc != 0 && errno == EEXIST) continue;
+            if (rc != 0) fail(errno, dir + "/" + name);
+            struct stat named{};
+            if (::fstatat(dirfd.fd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 || named.st_ino != own.st_ino ||
+                named.st_dev != own.st_dev) {
+                // The temporary's name was swapped before the link: what now
+                // stands under the rescue name is not ours.
+                ::unlinkat(dirfd.fd, name.c_str(), 0);
+                fail(EEXIST, dir + "/" + name);
+            }
+            if (!tmp.empty()) ::unlink(tmp.c_str());
+            ::fsync(dirfd.fd);
+            step(WriteStep::CopyNamed);
+            return dir + "/" + name;
+        }
+        fail(EEXIST, first);
+    } catch (...) {
+        if (!tmp.empty()) ::unlink(tmp.c_str());
+        throw;
+    }
+}
+
 // Writes the new content into the file itself (same inode: links, owner and
-// mode stay). On any failure the old bytes are put back.
+// mode stay), with a complete copy on disk meanwhile. On any failure the old
+// bytes are put back.
 void write_in_place(ExistingFile& old, const std::string& data, const std::string& path) {
     // Without the old bytes nothing could be put back.
     if (!old.readable) fail(EACCES, path);
@@ -279,24 +370,85 @@ void write_in_place(ExistingFile& old, const std::string& data, const std::strin
         (errno == ENOSPC || errno == EDQUOT || errno == EFBIG)) {
         fail(errno, path);
     }
+    // Named as a document's rescue is (its given name and folder, not those
+    // of a link's target), so that the next start on it finds the copy.
+    const std::string copy = write_rescue_copy(rescue_folders(dir_of(path), home_dir()), base_of(path), data,
+                                               (old.st.st_mode & 0777) | 0600, true);
     try {
-        pwrite_all(fd, data, path, !g_failure_for_tests.empty());
+        const size_t half = data.size() / 2;
+        pwrite_range(fd, data, 0, half, path);
+        if (!g_failure_for_tests.empty()) throw FsError(g_failure_for_tests);
+        step(WriteStep::InPlaceHalf);
+        pwrite_range(fd, data, half, data.size(), path);
         if (::ftruncate(fd, static_cast<off_t>(data.size())) != 0) fail(errno, path);
         fsync_or_fail(fd, path);
     } catch (...) {
+        bool restored = true;
         try {
             pwrite_all(fd, before, path);
         } catch (...) {
+            restored = false;
         }
-        [[maybe_unused]] int ignored = ::ftruncate(fd, static_cast<off_t>(before.size()));
-        ::fsync(fd);
+        if (::ftruncate(fd, static_cast<off_t>(before.size())) != 0 || ::fsync(fd) != 0) restored = false;
+        // Only a file that holds its old bytes again may lose the copy.
+        if (restored) ::unlink(copy.c_str());
         throw;
     }
+    step(WriteStep::InPlaceComplete);
+    ::unlink(copy.c_str());
+    sync_dir(dir_of(copy));
 }
 
 }  // namespace
 
 void set_atomic_write_failure_for_tests(const std::string& error_text) { g_failure_for_tests = error_text; }
+void set_write_step_hook_for_tests(void (*hook)(WriteStep)) { g_step_hook = hook; }
+void set_unnamed_files_for_tests(bool allowed) { g_unnamed_files = allowed; }
+
+std::string rescue_file_name(const std::string& saved_name, int n, size_t name_limit) {
+    // The extension is what follows the last dot, when something stands
+    // before that dot (".txt" alone is a name, not an extension).
+    size_t dot = saved_name.rfind('.');
+    if (dot == 0 || dot == std::string::npos) dot = saved_name.size();
+    std::string stem = saved_name.substr(0, dot);
+    std::string tail(RESCUE_MARK);
+    if (n > 0) {
+        tail += '.';
+        tail += std::to_string(n);
+    }
+    tail.append(saved_name, dot);
+    return utf8_cut(stem, name_limit > tail.size() ? name_limit - tail.size() : 0) + tail;
+}
+
+std::vector<std::string> rescue_folders(const std::string& dir, const std::optional<std::string>& home) {
+    std::vector<std::string> out;
+    auto add = [&](const std::string& d, bool must_be_ours) {
+        if (d.empty() || (must_be_ours && !folder_is_ours(d))) return;
+        for (const std::string& o : out)
+            if (o == d) return;
+        out.push_back(d);
+    };
+    add(dir, true);
+    if (home) add(*home, false);
+    auto tmpdir = env_get("TMPDIR");
+    add(tmpdir && !tmpdir->empty() ? *tmpdir : "/tmp", true);
+    return out;
+}
+
+std::string write_rescue_copy(const std::vector<std::string>& folders, const std::string& saved_name,
+                              const std::string& data, mode_t mode, bool dated_ahead,
+                              std::vector<std::string>* refused) {
+    std::string reason = "no folder to write a rescue file in";
+    for (const std::string& dir : folders) {
+        try {
+            return write_copy_in(dir, saved_name, data, mode, dated_ahead);
+        } catch (const FsError& e) {
+            reason = e.what();
+            if (refused) refused->push_back(reason);
+        }
+    }
+    throw FsError(reason);
+}
 
 void atomic_write_file(const std::string& path, const std::string& data) {
     if (path.empty()) fail(ENOENT, path);

@@ -4,8 +4,11 @@
 
 #include <stdexcept>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <sys/types.h>
+#include <vector>
 
 // Raised with a short human text (strerror style, e.g. "Permission denied: /x/y").
 struct FsError : std::runtime_error {
@@ -25,8 +28,38 @@ struct FsError : std::runtime_error {
 // Where a rename would not keep the file as the user knows it (it has other
 // hard links, its owner or group cannot be given to a new file, or the
 // directory takes no new files but the file is writable), the new content is
-// written into the file itself and the old bytes are put back if that fails.
+// written into the file itself. A complete copy of the new content goes on
+// disk first under the file's rescue name (write_rescue_copy), dated ahead so
+// that the next start names it however far the write got; it is removed once
+// the file is complete and synced. A failure puts the old bytes back.
 void atomic_write_file(const std::string& path, const std::string& data);
+
+// Rescue names tried per folder: "novel.save.odt", "novel.save.1.odt", ...
+constexpr int RESCUE_NAME_TRIES = 100;
+
+// The n-th rescue name for a file named saved_name (its last component, e.g.
+// "novel.odt"). The stem is shortened when the result would not fit the
+// directory's file-name limit.
+std::string rescue_file_name(const std::string& saved_name, int n, size_t name_limit = 255);
+
+// Folders a rescue file may go to, in order: dir, unless others may remove or
+// replace files in it (writable by group or others without the sticky bit,
+// or owned by another user); the home folder; the system's temporary folder
+// (TMPDIR, else /tmp), with the same proviso. Duplicates appear once.
+std::vector<std::string> rescue_folders(const std::string& dir, const std::optional<std::string>& home);
+
+// Writes data as a complete file under the first free rescue name of
+// saved_name, in the first of folders that takes it, and returns its path.
+// The file is made complete and synced with no name, then linked under the
+// name, which never follows and never replaces anything: nothing empty or
+// partial ever stands under a rescue name, and nothing is written through a
+// link. A folder that fails for any reason (no space, quota, read-only,
+// permission, every name taken) gives way to the next; each such reason is
+// added to refused. Raises FsError with the last reason when none takes it.
+// dated_ahead: the file's time is put a day ahead (see atomic_write_file).
+std::string write_rescue_copy(const std::vector<std::string>& folders, const std::string& saved_name,
+                              const std::string& data, mode_t mode, bool dated_ahead = false,
+                              std::vector<std::string>* refused = nullptr);
 
 // Reads a whole regular file. Refuses anything that is not a regular file
 // (FIFO, device, directory) before reading, so nothing can hang. Raises FsError.
@@ -41,6 +74,19 @@ void read_regular_file_blocks(const std::string& path, const std::function<void(
 // temporary file was written and before the rename, or, when writing into the
 // file itself, after half of the new bytes were written (empty: no failure).
 void set_atomic_write_failure_for_tests(const std::string& error_text);
+
+// Test seam: the steps of the writes that must survive a kill. A hook may end
+// the process there (a kill) or throw (a failure); nullptr: none.
+enum class WriteStep {
+    CopyComplete,     // rescue copy written and synced, not yet named
+    CopyNamed,        // rescue copy under its name
+    InPlaceHalf,      // half of the new bytes written into the file itself
+    InPlaceComplete,  // the file itself complete and synced, its copy still there
+};
+void set_write_step_hook_for_tests(void (*hook)(WriteStep));
+// Test seam: false makes rescue copies take the way of file systems without
+// unnamed files (a locked temporary name, linked, then removed).
+void set_unnamed_files_for_tests(bool allowed);
 
 // Whether something (file, directory, ...) stands at path, following links:
 // a link whose target is missing counts as nothing.

@@ -16,7 +16,16 @@ namespace {
 
 volatile std::sig_atomic_t g_termination_signal = 0;
 
-void on_termination_signal(int sig) { g_termination_signal = sig; }
+void on_termination_signal(int sig) {
+    if (g_termination_signal == 0) g_termination_signal = sig;
+}
+
+sigset_t termination_set() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int sig : TERMINATION_SIGNALS) sigaddset(&set, sig);
+    return set;
+}
 
 std::optional<std::string> passwd_home() {
     long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
@@ -101,16 +110,30 @@ std::string power_supply_root() {
 void install_termination_handlers() {
     struct sigaction sa{};
     sa.sa_handler = on_termination_signal;
-    sigemptyset(&sa.sa_mask);
+    // Handlers never interrupt one another.
+    sa.sa_mask = termination_set();
     sa.sa_flags = 0;  // no SA_RESTART: a blocking key read must return
     for (int sig : TERMINATION_SIGNALS) ::sigaction(sig, &sa, nullptr);
+    std::signal(SIGXFSZ, SIG_IGN);
 }
 
-void end_at_once_on_signals() {
-    for (int sig : TERMINATION_SIGNALS) std::signal(sig, sig == SIGHUP ? SIG_IGN : SIG_DFL);
-    int pending = g_termination_signal;
-    g_termination_signal = 0;
-    if (pending != 0 && pending != SIGHUP) std::raise(pending);
+void hold_termination_signals() {
+    const sigset_t set = termination_set();
+    ::sigprocmask(SIG_BLOCK, &set, nullptr);
+}
+
+void end_by_signal(int sig) {
+    struct sigaction sa{};
+    sa.sa_handler = SIG_DFL;
+    sigemptyset(&sa.sa_mask);
+    ::sigaction(sig, &sa, nullptr);
+    // Pending while held; let this one alone through.
+    ::raise(sig);
+    sigset_t one;
+    sigemptyset(&one);
+    sigaddset(&one, sig);
+    ::sigprocmask(SIG_UNBLOCK, &one, nullptr);
+    ::_exit(128 + sig);
 }
 
 void throw_if_terminated() {

@@ -26,24 +26,30 @@ bool tty_write(const std::string& bytes);
 // Root of the power-supply tree ("/sys/class/power_supply" unless overridden).
 std::string power_supply_root();
 
-// Signals that would end the process only set a flag. The terminal's key read
-// turns that flag into a TerminationRequest, so that the program unwinds
-// through the screen wrapper, which gives the terminal back, and then ends the
-// way the signal asked. Deliberately not a std::exception: handlers of
-// ordinary errors must not swallow it. (With ISIG off, Ctrl+C and Ctrl+\ are
-// keys; SIGINT and SIGQUIT can only come from another process then.)
-inline constexpr int TERMINATION_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM};
+// Signals that would end the process only set a flag, the first one to come
+// winning. The terminal's key read turns that flag into a TerminationRequest,
+// so that the program unwinds through the screen wrapper, which gives the
+// terminal back, rescues unsaved text and then ends the way the first signal
+// asked. Later signals never cut that short: the handlers stay in place while
+// the editor unwinds, and from then on the signals are held (blocked) until
+// the process is gone; only SIGKILL ends it sooner. Deliberately not a
+// std::exception: handlers of ordinary errors must not swallow it. (With ISIG
+// off, Ctrl+C and Ctrl+\ are keys; SIGINT and SIGQUIT can only come from
+// another process then.) SIGXFSZ is ignored: a write past the file-size limit
+// fails with EFBIG, a save error like any other.
+inline constexpr int TERMINATION_SIGNALS[] = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT, SIGPIPE,
+                                              SIGXCPU, SIGUSR1, SIGUSR2, SIGALRM};
 struct TerminationRequest {
     int signal = 0;
 };
 void install_termination_handlers();
 // Throws TerminationRequest (and clears the flag) when such a signal arrived.
 void throw_if_terminated();
-// For the last work after the editor has gone (writing a rescue file): a
-// further ending signal ends the process at once, one that already came
-// included. A hang-up is ignored instead: the terminal is gone already, and
-// the hang-up that follows a lost terminal must not cut the rescue short.
-void end_at_once_on_signals();
+// Blocks every termination signal for the rest of the process: called once
+// the program has decided to end, before its last work (the rescue file).
+void hold_termination_signals();
+// Ends the process as signal sig does by default, after the held work.
+[[noreturn]] void end_by_signal(int sig);
 
 // --- test seams ---
 struct SysOverrides {

@@ -86,6 +86,16 @@ private:
     std::map<std::string, std::optional<std::string>> saved_;
 };
 
+// Back to default actions, nothing held: an ending of the program holds the
+// signals, and this process goes on as a test.
+void restore_signals() {
+    for (int sig : TERMINATION_SIGNALS) std::signal(sig, SIG_DFL);
+    std::signal(SIGXFSZ, SIG_DFL);
+    sigset_t all;
+    sigfillset(&all);
+    ::sigprocmask(SIG_UNBLOCK, &all, nullptr);
+}
+
 int start(std::vector<std::string> args, const ScreenFactory& f) {
     args.insert(args.begin(), "inkwren");
     std::vector<char*> argv;
@@ -209,7 +219,7 @@ TEST(Entry, KeyDebugModeStatuses) {
     EXPECT_EQ(start({"--key-debug"}, factory("a")), 1);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "inkwren: FakeScreen: no keys left\n");
     EXPECT_EQ(tail(g_log.calls, 4), RESTORED);
-    for (int sig : TERMINATION_SIGNALS) std::signal(sig, SIG_DFL);
+    restore_signals();
 }
 
 TEST(Entry, UnselectableLocaleEndsWithStatusOneBeforeTheScreen) {
@@ -249,7 +259,7 @@ TEST_F(EntryWarningTest, ConfigWarningsWaitForTheEndOfTheProcess) {
         EXPECT_EQ(testing::internal::GetCapturedStderr(), warning) << c.name;
     }
     EXPECT_EQ(clear_hook_registrations(), 1);
-    for (int sig : TERMINATION_SIGNALS) std::signal(sig, SIG_DFL);
+    restore_signals();
 }
 
 // An interrupt that ends the editor is no error: status 0, nothing printed.
@@ -272,5 +282,57 @@ TEST(Entry, InterruptWhileTheEditorRunsEndsQuietlyWithStatusZero) {
     EXPECT_EQ(tail(g_log.calls, 4), RESTORED);
     sys_overrides() = SysOverrides{};
     reload_config_paths();
-    for (int sig : TERMINATION_SIGNALS) std::signal(sig, SIG_DFL);
+    restore_signals();
+}
+
+// However the editor ends without the user, unsaved text is rescued and the
+// status stays: 0 after an interrupt from outside, 1 after an escaping error.
+class EntryRescueTest : public EditorTest {};
+
+TEST_F(EntryRescueTest, EveryEndingWithUnsavedTextRescuesIt) {
+    struct InterruptedAfterKeys : LoggingScreen {
+        int getch() override {
+            try {
+                return LoggingScreen::getch();
+            } catch (const std::runtime_error&) {
+                throw TerminationRequest{SIGINT};
+            }
+        }
+    };
+    struct Case {
+        const char* name;
+        bool interrupted;
+        int status;
+        std::string first_error;
+    } cases[] = {
+        {"interrupt", true, 0, ""},
+        {"error", false, 1, "inkwren: FakeScreen: no keys left\n"},
+    };
+    for (const Case& c : cases) {
+        TempDir dir, tmp;
+        sys_overrides().env["TMPDIR"] = tmp.path();
+        const std::string doc = dir.write("doc.txt", "old");
+        const std::string keys = "ab";
+        testing::internal::CaptureStderr();
+        const int status = start({doc}, [&]() -> std::unique_ptr<Screen> {
+            std::unique_ptr<LoggingScreen> s;
+            if (c.interrupted) {
+                s = std::make_unique<InterruptedAfterKeys>();
+            } else {
+                s = std::make_unique<LoggingScreen>();
+            }
+            s->push_keys(keys);
+            return s;
+        });
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  c.first_error + "inkwren: unsaved changes written to " + dir.file("doc.save.txt") + "\n")
+            << c.name;
+        EXPECT_EQ(status, c.status) << c.name;
+        EXPECT_EQ(TempDir::read(dir.file("doc.save.txt")), "abold") << c.name;
+        EXPECT_EQ(TempDir::read(doc), "old") << c.name;
+        sys_overrides().env.erase("TMPDIR");
+        restore_signals();
+    }
+    flush_config_warnings();
+    restore_signals();
 }

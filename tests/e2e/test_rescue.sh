@@ -96,7 +96,112 @@ case_input_ends() {
 inkwren: unsaved changes written to $E2E_WORK/doc.save.txt" ] || e2e_fail "stderr: $(e2e_stderr)"
 }
 
-for c in case_hang_up case_sigterm_then_next_start case_nothing_after_save case_unnamed_document case_input_ends; do
+# Two ending signals 1 ms apart (a closing terminal often sends two
+# hang-ups): one complete rescue, and the program ends as the first asked.
+# E2E_SIGNAL_TRIES repeats each pair.
+case_two_signals() {
+    local pair first second i n=${E2E_SIGNAL_TRIES:-2}
+    for pair in HUP:HUP HUP:TERM TERM:TERM TERM:QUIT; do
+        first=${pair%:*}
+        second=${pair#*:}
+        for i in $(seq "$n"); do
+            (
+                start_and_type "$1"
+                kill -s "$first" "$E2E_PID"
+                sleep 0.001
+                kill -s "$second" "$E2E_PID" 2>/dev/null
+                e2e_wait_exit $((128 + $(kill -l "$first")))
+                assert_rescued
+                [ "$(ls -A "$E2E_WORK" | tr '\n' ' ')" = "doc.save.txt doc.txt " ] ||
+                    e2e_fail "$pair: files: $(ls -A "$E2E_WORK")"
+                [ "$(e2e_stderr)" = "inkwren: unsaved changes written to $E2E_WORK/doc.save.txt" ] ||
+                    e2e_fail "$pair: stderr: $(e2e_stderr)"
+            ) || e2e_fail "signals $pair, try $i"
+        done
+    done
+}
+
+# Signals from outside that end the editor all rescue; an interrupt still
+# ends it with status 0.
+case_other_ending_signals() {
+    local sig status
+    for sig in INT:0 PIPE:141 XCPU:152 USR1:138; do
+        status=${sig#*:}
+        sig=${sig%:*}
+        (
+            start_and_type "$1"
+            e2e_signal "$sig"
+            e2e_wait_exit "$status"
+            e2e_assert_tty_restored
+            assert_rescued
+        ) || e2e_fail "signal $sig"
+    done
+}
+
+# Beside the document the file system is full: the rescue goes to the home.
+case_full_file_system() {
+    e2e_init "$1"
+    local mnt=$E2E_WORK/full
+    mkdir "$mnt"
+    if ! mount -t tmpfs -o size=256k tmpfs "$mnt" 2>/dev/null; then
+        echo "note: cannot mount a small file system here; the full file system case is skipped" >&2
+        return 0
+    fi
+    # Unmounted before the folder goes, keeping the case's status.
+    trap "rc=\$?; umount '$mnt' 2>/dev/null; (exit \$rc); e2e_cleanup" EXIT
+    printf 'original' >"$mnt/doc.txt"
+    dd if=/dev/zero of="$mnt/filler" bs=4k 2>/dev/null
+    e2e_start full/doc.txt
+    e2e_wait_for "original"
+    e2e_type "typed "
+    e2e_wait_for "typed original"
+    e2e_signal TERM
+    e2e_wait_exit 143
+    [ "$(e2e_file "$E2E_HOME/doc.save.txt")" = "typed original" ] || e2e_fail "no rescue in the home"
+    [ "$(e2e_file full/doc.txt)" = "original" ] || e2e_fail "the original changed"
+    [ "$(ls "$mnt" | tr '\n' ' ')" = "doc.txt filler " ] || e2e_fail "left beside: $(ls "$mnt")"
+    e2e_stderr | grep -qF "No space left on device" || e2e_fail "stderr: $(e2e_stderr)"
+    e2e_stderr | grep -qF "unsaved changes written to $E2E_HOME/doc.save.txt" || e2e_fail "stderr: $(e2e_stderr)"
+}
+
+# In a folder anyone may write (no sticky bit), another user swaps the rescue
+# names for links to a file of root's, over and over. The editor, run as
+# root, writes nothing through them and rescues into the home.
+case_attacker_in_shared_folder() {
+    e2e_init "$1"
+    [ "$(id -u)" = 0 ] && command -v setpriv >/dev/null ||
+        { echo "note: not root; the attacker case is skipped" >&2; return 0; }
+    chmod 755 "$E2E_TMP" "$E2E_WORK"
+    local shared=$E2E_WORK/shared secret=$E2E_TMP/secret
+    mkdir "$shared"
+    chmod 777 "$shared"
+    printf 'root only' >"$secret"
+    chmod 600 "$secret"
+    printf 'original' >"$shared/doc.txt"
+    e2e_start shared/doc.txt
+    e2e_wait_for "original"
+    e2e_type "typed "
+    e2e_wait_for "typed original"
+    setpriv --reuid=nobody --regid=nogroup --clear-groups bash -c '
+        cd "$1" || exit 1
+        end=$((SECONDS + 20))
+        while [ $SECONDS -lt $end ]; do
+            for n in "" .1 .2 .3; do ln -sfn "$2" "doc.save$n.txt"; rm -f "doc.save$n.txt"; ln -sfn "$2" "doc.save$n.txt"; done
+        done' attacker "$shared" "$secret" &
+    local attacker=$!
+    sleep 0.3
+    e2e_signal HUP
+    e2e_wait_exit 129
+    kill "$attacker" 2>/dev/null
+    wait "$attacker" 2>/dev/null
+    [ "$(cat "$secret")" = "root only" ] || e2e_fail "the link's target was written"
+    [ "$(e2e_file "$E2E_HOME/doc.save.txt")" = "typed original" ] || e2e_fail "no rescue in the home"
+    [ "$(ls "$E2E_HOME" | tr '\n' ' ')" = "doc.save.txt " ] || e2e_fail "home: $(ls "$E2E_HOME")"
+    e2e_stderr | grep -qF "unsaved changes written to $E2E_HOME/doc.save.txt" || e2e_fail "stderr: $(e2e_stderr)"
+}
+
+for c in case_hang_up case_sigterm_then_next_start case_nothing_after_save case_unnamed_document case_input_ends \
+    case_two_signals case_other_ending_signals case_full_file_system case_attacker_in_shared_folder; do
     ("$c" "$1") || { echo "in $c" >&2; exit 1; }
 done
 e2e_pass

@@ -113,8 +113,36 @@ case_unread_settings_file_is_reported_once() {
     [ "$(e2e_stderr)" = "$expected" ] || e2e_fail "stderr is not as expected"
 }
 
+# Under a file-size limit a save that would pass it is a save error: the
+# editor goes on, the old file stays as it was, no temporary is left.
+case_save_past_the_file_size_limit() {
+    local real
+    real=$(realpath "$1")
+    command -v prlimit >/dev/null || { echo "note: no prlimit; the file-size case is skipped" >&2; return 0; }
+    e2e_init "$real"
+    E2E_BIN=$E2E_TMP/limited
+    printf '#!/bin/sh\nexec prlimit --fsize=160000 -- "%s" "$@"\n' "$real" >"$E2E_BIN"
+    chmod 755 "$E2E_BIN"
+    yes 'a line of the document' | head -c 300000 >"$E2E_WORK/big.txt"
+    cp "$E2E_WORK/big.txt" "$E2E_TMP/before"
+    e2e_start big.txt
+    e2e_wait_for "a line of the document"
+    e2e_type "X"
+    save
+    e2e_wait_for "Save error: File too large"
+    e2e_type "Y"
+    e2e_wait_for "XYa line of the document"
+    cmp "$E2E_WORK/big.txt" "$E2E_TMP/before" >&2 || e2e_fail "big.txt changed"
+    [ "$(ls -A "$E2E_WORK")" = "big.txt" ] || e2e_fail "left behind: $(ls -A "$E2E_WORK")"
+    e2e_key Escape
+    e2e_type "q"
+    e2e_wait_for "Unsaved changes. Save before exit? [y/n/c]"
+    e2e_type "n"
+    e2e_wait_exit 0
+}
+
 for c in case_fifo_stays_a_fifo case_read_only_file_stays_as_it_was case_file_in_read_only_folder_is_saved_in_place \
-    case_unread_settings_file_is_reported_once; do
+    case_unread_settings_file_is_reported_once case_save_past_the_file_size_limit; do
     ("$c" "$1") || { echo "in $c" >&2; exit 1; }
 done
 e2e_pass

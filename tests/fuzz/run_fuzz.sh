@@ -30,7 +30,7 @@ for f in pathlib.Path(sys.argv[1]).glob("*.odt"):
 PY
 python3 "$src/tests/fuzz/hostile_seeds.py" "$work/corpus"
 fi
-sources=("$src"/src/formats/*.cpp "$src/src/platform/utf8.cpp" "$src/src/platform/fs.cpp")
+sources=("$src"/src/formats/*.cpp "$src/src/platform/utf8.cpp" "$src/src/platform/fs.cpp" "$src/src/platform/sys.cpp")
 clang++ -std=c++20 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
   -I"$src/src" "${sources[@]}" "$src/tests/fuzz/odt_reader_fuzz.cpp" -lz -lexpat -o "$work/odt_reader_fuzz"
 # rss_limit keeps a memory blow-up a failure; the corpus grows in the work folder only.

@@ -1,5 +1,6 @@
 #include "platform/fs.h"
 #include "support/as_nobody.h"
+#include "support/rescue_places.h"
 #include "support/temp_dir.h"
 
 #include <filesystem>
@@ -198,6 +199,7 @@ TEST(AtomicWrite, KeepsOwnerGroupAndModeOfSomeoneElsesFile) {
 }
 
 TEST(AtomicWrite, FileWithOtherHardLinksIsWrittenInPlace) {
+    RescuePlaces places;
     TempDir d;
     struct Case {
         std::string old_text, new_text;
@@ -219,12 +221,14 @@ TEST(AtomicWrite, FileWithOtherHardLinksIsWrittenInPlace) {
         EXPECT_EQ(stat_of(a).st_nlink, 2u);
         EXPECT_EQ(stat_of(a).st_mode & 07777, 0604u);
         EXPECT_EQ(entries_in(d.path()), 2u);
+        EXPECT_EQ(entries_in(places.home.path()), 0u);
         fs::remove(a);
         fs::remove(d.file("b.txt"));
     }
 }
 
 TEST(AtomicWrite, FailedInPlaceWritePutsTheOldBytesBack) {
+    RescuePlaces places;
     TempDir d;
     FailureSeamReset reset;
     std::string big(300000, 'o');
@@ -312,7 +316,9 @@ TEST(AtomicWrite, NextSaveRemovesTheTemporaryOfAKilledSave) {
 
 TEST(AtomicWrite, AsAnOrdinaryUser) {
     TempDir d;
+    RescuePlaces places;
     const OrdinaryUser u = ordinary_user();
+    if (::geteuid() == 0) places.give_home_to(u.uid, u.gid);
     ::chmod(d.path().c_str(), 0755);
     // Set up as the owner would: a writable folder of the user's, a folder
     // the user may not write, and a shared file that belongs to root.
@@ -360,6 +366,7 @@ TEST(AtomicWrite, AsAnOrdinaryUser) {
     EXPECT_EQ(shared_after.st_mode & 07777, 0666u);
     EXPECT_EQ(entries_in(d.file("own")), 2u);
     EXPECT_EQ(entries_in(d.file("locked")), 1u);
+    EXPECT_EQ(entries_in(places.home.path()), 0u);  // the copy meanwhile went there
 }
 
 // Extended attributes belong to the file as the user knows it: a POSIX ACL

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <cerrno>
+#include <cstdlib>
 #include <unistd.h>
 
 namespace {
@@ -79,7 +81,7 @@ TEST_F(SysTest, TerminationSignalBecomesARequestOnce) {
     EXPECT_NO_THROW(throw_if_terminated());
     // The signals that would end the process without a word all give the
     // terminal back first.
-    for (int sig : {SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGHUP, SIGINT}) {
+    for (int sig : {SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGHUP, SIGINT, SIGPIPE, SIGXCPU}) {
         ::raise(sig);
         try {
             throw_if_terminated();
@@ -89,40 +91,74 @@ TEST_F(SysTest, TerminationSignalBecomesARequestOnce) {
         }
     }
     for (int sig : TERMINATION_SIGNALS) signal(sig, SIG_DFL);
+    signal(SIGXFSZ, SIG_DFL);
 }
 
-// During the last work after the editor has gone, a further ending signal
-// ends the process at once; a hang-up does not cut that work short.
-TEST(SysSignals, AfterTheEditorASecondSignalEndsAtOnce) {
+// Once the program has decided to end, signals are held: its last work
+// (the rescue) always finishes, and it then ends the way the first signal
+// asked, whatever came after it and when.
+TEST(SysSignals, HeldUntilTheLastWorkIsDoneThenTheFirstEnds) {
     struct Case {
-        int first;  // already arrived when the last work starts
-        int later;  // arrives during it
-        int want_signal;  // 0: the process finished its work
+        int first;       // makes the program decide to end
+        int during_unwind;  // arrives before the signals are held
+        int during_work;    // arrives during the last work
     } cases[] = {
-        {SIGTERM, 0, SIGTERM},
-        {SIGHUP, 0, 0},
-        {0, SIGTERM, SIGTERM},
-        {0, SIGQUIT, SIGQUIT},
-        {0, SIGHUP, 0},
+        {SIGHUP, 0, SIGHUP},  {SIGHUP, SIGTERM, 0},  {SIGTERM, SIGTERM, SIGTERM}, {SIGTERM, 0, SIGQUIT},
+        {SIGINT, SIGHUP, 0},  {SIGPIPE, 0, SIGTERM}, {SIGXCPU, SIGUSR1, SIGALRM}, {SIGUSR2, SIGINT, SIGPIPE},
+        {SIGQUIT, SIGHUP, SIGHUP},
     };
     for (const auto& c : cases) {
+        int fds[2];
+        ASSERT_EQ(::pipe(fds), 0);
         pid_t pid = ::fork();
         ASSERT_GE(pid, 0);
         if (pid == 0) {
+            ::close(fds[0]);
             struct rlimit no_core{0, 0};
-            ::setrlimit(RLIMIT_CORE, &no_core);  // SIGQUIT would leave one
+            ::setrlimit(RLIMIT_CORE, &no_core);  // SIGQUIT and SIGXCPU would leave one
             install_termination_handlers();
-            if (c.first) ::raise(c.first);
-            end_at_once_on_signals();
-            if (c.later) ::raise(c.later);
-            ::_exit(0);
+            ::raise(c.first);
+            int sig = 0;
+            try {
+                throw_if_terminated();
+            } catch (const TerminationRequest& t) {
+                sig = t.signal;
+            }
+            if (c.during_unwind) ::raise(c.during_unwind);
+            hold_termination_signals();
+            if (c.during_work) ::raise(c.during_work);
+            // The last work: it must get to its end.
+            [[maybe_unused]] ssize_t n = ::write(fds[1], "done", 4);
+            end_by_signal(sig);
         }
+        ::close(fds[1]);
+        char buf[8] = {};
+        const ssize_t got = ::read(fds[0], buf, sizeof buf);
+        ::close(fds[0]);
         int status = 0;
         ::waitpid(pid, &status, 0);
-        if (c.want_signal) {
-            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.want_signal) << c.first << " " << c.later;
-        } else {
-            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << c.first << " " << c.later;
-        }
+        EXPECT_EQ(got, 4) << c.first << " " << c.during_unwind << " " << c.during_work;
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.first)
+            << c.first << " " << c.during_unwind << " " << c.during_work << " status " << status;
     }
+}
+
+// A write past the file-size limit is an error to report, not the end.
+TEST(SysSignals, FileSizeLimitIsAnErrorNotASignal) {
+    pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        install_termination_handlers();
+        struct rlimit size{10, 10};
+        ::setrlimit(RLIMIT_FSIZE, &size);
+        char name[] = "/tmp/inkwren-fsize-XXXXXX";
+        int fd = ::mkstemp(name);
+        ::unlink(name);
+        ssize_t n = ::write(fd, "more than ten bytes", 19);
+        n = ::write(fd, "more", 4);
+        ::_exit(n < 0 && errno == EFBIG ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
