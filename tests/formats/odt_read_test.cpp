@@ -29,7 +29,8 @@ TEST(OdtRead, ParagraphsHeadingsAndPageBreaks) {
                     PAGE + style("Child", "", "", "PB")));
     EXPECT_EQ(d.lines, (std::vector<Text>{U"one", U"two", U"three", U"head", U"", U"x", U"y", U"foreign"}));
     EXPECT_EQ(d.fmt_lines.size(), d.lines.size());
-    EXPECT_EQ(d.pagebreak_lines, (std::set<int>{0, 6}));
+    // "Child" breaks the page through its parent, as LibreOffice shows it.
+    EXPECT_EQ(d.pagebreak_lines, (std::set<int>{0, 5, 6}));
 }
 
 TEST(OdtRead, ListsSectionsAndTablesAreReadInDocumentOrder) {
@@ -51,21 +52,20 @@ TEST(OdtRead, ListsSectionsAndTablesAreReadInDocumentOrder) {
 }
 
 TEST(OdtRead, FramesTextBoxesAndIndexBodiesAreReadInDocumentOrder) {
-    const std::string draw = " xmlns:draw=\"urn:oasis:names:tc:opendocument:xmlns:drawing:1.0\"";
     DocumentContent d = read_content(content_xml(
         "<text:p>before</text:p>"
-        "<draw:frame" + draw + " text:anchor-type=\"page\"><draw:text-box><text:p>in the box</text:p>"
+        "<draw:frame text:anchor-type=\"page\"><draw:text-box><text:p>in the box</text:p>"
         "<text:list><text:list-item><text:p>box list</text:p></text:list-item></text:list></draw:text-box></draw:frame>"
-        "<draw:frame" + draw + " text:anchor-type=\"page\"><draw:image/></draw:frame>"
+        "<draw:frame text:anchor-type=\"page\"><draw:image/></draw:frame>"
         "<text:table-of-content><text:table-of-content-source><text:index-title-template>Template</text:index-title-template>"
         "<text:table-of-content-entry-template><text:index-entry-text/></text:table-of-content-entry-template>"
         "</text:table-of-content-source><text:index-body><text:index-title><text:p>Contents</text:p></text:index-title>"
         "<text:p>Chapter<text:tab/>1</text:p></text:index-body></text:table-of-content>"
         "<text:alphabetical-index><text:index-body><text:p>word, 3</text:p></text:index-body></text:alphabetical-index>"
-        "<text:p>in a paragraph <draw:frame" + draw + "><draw:text-box><text:p>inline box</text:p></draw:text-box>"
+        "<text:p>in a paragraph <draw:frame><draw:text-box><text:p>inline box</text:p></draw:text-box>"
         "</draw:frame>after</text:p>"));
     EXPECT_EQ(d.lines, (std::vector<Text>{U"before", U"in the box", U"box list", U"Contents", U"Chapter\t1",
-                                          U"word, 3", U"in a paragraph inline boxafter"}));
+                                          U"word, 3", U"in a paragraph after", U"inline box"}));
     EXPECT_EQ(d.lost_content, unsigned(LOST_TEXT_BOXES | LOST_LISTS | LOST_IMAGES | LOST_INDEXES));
 }
 
@@ -136,7 +136,6 @@ TEST(OdtRead, ReportsContentTheModelCannotKeep) {
         std::string source;  // a fixture name or a body
         unsigned kinds;
     };
-    const std::string draw = " xmlns:draw=\"urn:oasis:names:tc:opendocument:xmlns:drawing:1.0\"";
     const Case cases[] = {
         {"picture", "lost-image.odt", LOST_IMAGES},
         {"table", "lost-table.odt", LOST_TABLES},
@@ -154,7 +153,7 @@ TEST(OdtRead, ReportsContentTheModelCannotKeep) {
          "</text:table-of-content><text:section><text:p>In a section</text:p></text:section>",
          LOST_INDEXES | LOST_SECTIONS},
         {"text box holding a picture",
-         "<text:p><draw:frame" + draw + "><draw:text-box><text:p>box<draw:frame><draw:image/></draw:frame></text:p>"
+         "<text:p><draw:frame><draw:text-box><text:p>box<draw:frame><draw:image/></draw:frame></text:p>"
          "</draw:text-box></draw:frame></text:p>",
          LOST_TEXT_BOXES | LOST_IMAGES},
         {"unknown field", "<text:p>Page <text:page-number>3</text:page-number></text:p>", LOST_OTHER},
