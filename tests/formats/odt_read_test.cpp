@@ -130,6 +130,98 @@ TEST(OdtRead, FixturesFromOtherWriters) {
     EXPECT_EQ(pd.fmt_lines[1], (SpanList{{int(bold_at), int(bold_at) + 15, 1}, {int(bold_at) + 20, int(bold_at) + 32, 2}}));
 }
 
+// Each paragraph as LibreOffice's text conversion of the file shows it, with
+// the paragraphs of notes and text boxes after the one that holds them.
+TEST(OdtRead, TextAsLibreOfficeShowsItWithNotesAndBoxesAfterTheirParagraph) {
+    struct Case {
+        const char* source;  // a LibreOffice-made package, or a hand-written content.xml
+        std::vector<Text> lines;
+        std::vector<SpanList> spans;
+        std::set<int> breaks;
+    };
+    const Case cases[] = {
+        {"indented.content.xml",
+         {U"An indented export ", U"Bold italic and plain, split over lines in one paragraph. ",
+          U"A note 1 and a comment  here. ", U"1 The note itself. ", U"Real\ttab,  spaces and a", U"line break. ",
+          U" Beside the box, lucy. ", U"In the box "},
+         {{{12, 18, 1}}, {{0, 4, 1}, {5, 11, 2}, {23, 40, 1}}, {}, {{6, 10, 2}}, {}, {}, {}, {{7, 10, 1}}},
+         {2}},
+        {"notes.odt",
+         {U"Some text1 with a footnotei.", U"1 Footnote text.", U"1 Its second paragraph.", U"i An endnote.",
+          U"A bold2 word.", U"2 Plain note.", U"Next paragraph."},
+         {{}, {{11, 15, 1}}, {}, {{5, 12, 2}}, {{2, 7, 1}}, {}, {}},
+         {}},
+        {"comments.odt", {U"Foobarbaz", U"A word and more.", U"Ruby \u6f22\u5b57 base."}, {{}, {}, {}}, {}},
+        {"frames.odt",
+         {U"Page Content", U"Frame bold and italic", U"a", U"b", U"c", U"d", U"ipsum dolor.", U"After the caption.",
+          U"A caption", U"After."},
+         {{}, {{6, 10, 1}, {15, 21, 2}}, {}, {}, {}, {}, {}, {}, {{2, 9, 2}}, {}},
+         {}},
+        {"breaks.odt",
+         {U"First page, landscape.", U"Ends its page.", U"Second page.", U"A chapter ends here.", U"Third page.",
+          U"Fourth page, portrait again.", U"Bold, and ends its page through its parent.", U"Fifth page."},
+         {{}, {}, {}, {}, {}, {}, {{0, 43, 1}}, {}},
+         {2, 4, 5, 7}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.source);
+        std::string name = c.source;
+        DocumentContent d = name.ends_with(".xml") ? read_content(TempDir::read(fixture(name)))
+                                                   : read_odt(fixture(name));
+        EXPECT_EQ(d.lines, c.lines);
+        EXPECT_EQ(d.fmt_lines, c.spans);
+        EXPECT_EQ(d.pagebreak_lines, c.breaks);
+    }
+}
+
+// Compared with LibreOffice's page count: a paragraph's breaks count in the
+// body and in lists, not in tables or frames; a break after the last
+// paragraph adds no page; a master page breaks unless the document opens with it.
+TEST(OdtRead, PageBreaksCountWhereLibreOfficeBreaksThePage) {
+    const std::string styles =
+        "<style:style style:name=\"After\" style:family=\"paragraph\"><style:paragraph-properties "
+        "fo:break-after=\"page\"/></style:style><style:style style:name=\"Master\" style:family=\"paragraph\" "
+        "style:master-page-name=\"Other\"/><style:style style:name=\"NoMaster\" style:family=\"paragraph\" "
+        "style:master-page-name=\"\"/>" + PAGE;
+    auto cell = [](const std::string& style, const char* text) {
+        return "<table:table><table:table-row><table:table-cell><text:p text:style-name=\"" + style + "\">" + text +
+               "</text:p></table:table-cell></table:table-row></table:table>";
+    };
+    auto para = [](const std::string& style, const char* text) {
+        return "<text:p text:style-name=\"" + style + "\">" + text + "</text:p>";
+    };
+    struct Case {
+        const char* what;
+        std::string body;
+        std::set<int> breaks;
+    };
+    const Case cases[] = {
+        {"master page first and later", para("Master", "a") + para("", "b") + para("Master", "c"), {2}},
+        {"empty master page name", para("", "a") + para("NoMaster", "b"), {}},
+        {"break after the last paragraph", para("", "a") + para("After", "b"), {}},
+        {"break after and master page make one break", para("After", "a") + para("Master", "b"), {1}},
+        {"break after reaches a table's first cell", para("After", "a") + cell("", "b"), {1}},
+        {"breaks inside tables do not count",
+         para("", "a") + cell("PB", "b") + cell("Master", "c") + cell("After", "d") + para("", "e"), {}},
+        {"in a list they count",
+         para("", "a") + "<text:list><text:list-item>" + para("Master", "b") + para("After", "c") +
+             "</text:list-item></text:list>" + para("", "d"),
+         {1, 3}},
+        {"nor in a text box",
+         para("", "a") + "<draw:frame text:anchor-type=\"page\"><draw:text-box>" + para("PB", "b") +
+             para("After", "c") + "</draw:text-box></draw:frame>" + para("", "d"),
+         {}},
+        {"a note's paragraphs come before the next page",
+         "<text:p text:style-name=\"After\">a<text:note><text:note-citation>1</text:note-citation><text:note-body>" +
+             para("PB", "n") + "</text:note-body></text:note></text:p>" + para("", "b"),
+         {2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(read_content(content_xml(c.body, styles)).pagebreak_lines, c.breaks);
+    }
+}
+
 TEST(OdtRead, ReportsContentTheModelCannotKeep) {
     struct Case {
         const char* what;
@@ -141,6 +233,11 @@ TEST(OdtRead, ReportsContentTheModelCannotKeep) {
         {"table", "lost-table.odt", LOST_TABLES},
         {"numbered list", "lost-list.odt", LOST_LISTS},
         {"footnote", "lost-note.odt", LOST_NOTES},
+        {"notes keep their text but not their place", "notes.odt", LOST_NOTES},
+        {"text boxes too, and the picture and table in them", "frames.odt",
+         LOST_TEXT_BOXES | LOST_IMAGES | LOST_TABLES},
+        {"comments and ruby text are not kept", "comments.odt", LOST_COMMENTS | LOST_OTHER},
+        {"page breaks are kept", "breaks.odt", 0},
         {"headings and a list", "pandoc-chapters.odt", LOST_HEADINGS | LOST_LISTS},
         {"plain paragraphs and marks", "<text:sequence-decls/><text:p>a<text:s/><text:tab/><text:bookmark text:name=\"b\"/>"
                                       "<text:soft-page-break/><text:span>b</text:span></text:p>", 0},
