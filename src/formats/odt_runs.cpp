@@ -51,23 +51,36 @@ public:
     RunCollector(const TextStyleMap& styles, long long* budget, std::vector<InnerParagraph>* inner)
         : styles_(styles), budget_(budget), inner_(inner) {}
 
-    // Character data, collapsed.
+    // Character data, collapsed. White space is ASCII, so this works on the
+    // bytes, and most character data (single spaces between words) passes
+    // unchanged without a copy.
     void add(std::string_view utf8, FormatFlags f) {
         if (utf8.empty()) return;
-        Text t = utf8_decode_replace(utf8);
-        size_t out = 0;
-        for (char32_t c : t) {
-            if (is_white(c)) {
-                if (after_space_) continue;
-                c = U' ';
-                after_space_ = true;
-            } else {
-                after_space_ = false;
-            }
-            t[out++] = c;
+        bool after = after_space_;
+        size_t i = 0;
+        for (; i < utf8.size(); ++i) {
+            char c = utf8[i];
+            bool white = c == ' ' || c == '\t' || c == '\n' || c == '\r';
+            if (white && (after || c != ' ')) break;
+            after = white;
         }
-        t.resize(out);
-        if (!t.empty()) runs.push_back({std::move(t), f});
+        if (i < utf8.size()) {
+            collapsed_.assign(utf8.substr(0, i));
+            for (; i < utf8.size(); ++i) {
+                char c = utf8[i];
+                if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
+                    if (after) continue;
+                    c = ' ';
+                    after = true;
+                } else {
+                    after = false;
+                }
+                collapsed_.push_back(c);
+            }
+            utf8 = collapsed_;
+        }
+        after_space_ = after;
+        if (!utf8.empty()) runs.push_back({utf8_decode_replace(utf8), f});
     }
 
     // Text that an element stands for, kept as it is.
@@ -182,6 +195,7 @@ private:
     long long* budget_;
     std::vector<InnerParagraph>* inner_;
     bool after_space_ = true;  // white space here is dropped: the paragraph's start
+    std::string collapsed_;
 };
 
 }  // namespace
