@@ -31,11 +31,16 @@ bool is_text_container(const std::string& tag) {
     return containers.count(tag) > 0;
 }
 
-// Page breaks of paragraphs in a table or a frame do not break the page of
-// the text around them (LibreOffice ignores them there).
-bool breaks_pages_inside(const std::string& tag) {
+// Where a paragraph stands. Page breaks of paragraphs in a table or a frame
+// do not break the page of the text around them (LibreOffice ignores them
+// there), and the text of a frame anchored to a page does not open the
+// document.
+enum class Place { FLOW, TABLE, FRAME };
+
+Place place_inside(const std::string& tag, Place outer) {
     static const std::string table = xml_tag(NS_TABLE, "table");
-    return tag != table && xml_namespace(tag) != NS_DRAW;
+    if (outer == Place::FRAME || xml_namespace(tag) == NS_DRAW) return Place::FRAME;
+    return tag == table ? Place::TABLE : outer;
 }
 
 struct BodyReader {
@@ -44,18 +49,18 @@ struct BodyReader {
     long long budget;
     DocumentContent doc;
     bool break_pending = false;  // the last paragraph breaks the page after it
+    bool text_started = false;   // a paragraph outside frames was read
 
     // One element standing in the body or in a text container there; a
     // container whose children were taken already adds only its own kind.
-    // in_flow: no table or frame around it.
-    void take(XmlElement& child, bool children_taken, bool in_flow) {
+    void take(XmlElement& child, bool children_taken, Place place) {
         std::string_view local = xml_local_name(child.tag);
         if (local == "p" || local == "h") {
             doc.lost_content |= lost_content_in(child);
-            add_paragraph(child, Text(), starts_page(child, in_flow));
+            add_paragraph(child, Text(), starts_page(child, place));
         } else if (is_text_container(child.tag)) {
             doc.lost_content |= lost_content_of(child);
-            if (!children_taken) read_children(child, in_flow && breaks_pages_inside(child.tag));
+            if (!children_taken) read_children(child, place_inside(child.tag, place));
         } else {
             doc.lost_content |= lost_content_in(child);
         }
@@ -64,15 +69,16 @@ struct BodyReader {
     // Whether a paragraph of the body starts a page: a break before it or
     // after the paragraph before it, or a master page of its own unless it
     // opens the document.
-    bool starts_page(const XmlElement& para, bool in_flow) {
-        bool starts = break_pending;
+    bool starts_page(const XmlElement& para, Place place) {
+        bool starts = break_pending, opens = !text_started;
         break_pending = false;
-        if (!in_flow) return starts;
+        text_started = text_started || place != Place::FRAME;
+        if (place != Place::FLOW) return starts;
         auto hit = pages.find(para.get(odt_names().text_style_name));
         if (hit == pages.end()) return starts;
         const PageStyle& page = hit->second;
         break_pending = page.break_after;
-        return starts || page.break_before || (page.new_master && !doc.lines.empty());
+        return starts || page.break_before || (page.new_master && !opens);
     }
 
     // A paragraph's lines, then those of the notes and text boxes it holds,
@@ -94,9 +100,9 @@ struct BodyReader {
 
     // Each paragraph's subtree is released once read, so the tree and the
     // lines made from it are not held in full at the same time.
-    void read_children(XmlElement& parent, bool in_flow) {
+    void read_children(XmlElement& parent, Place place) {
         for (const auto& child : parent.children) {
-            take(*child, false, in_flow);
+            take(*child, false, place);
             std::string_view local = xml_local_name(child->tag);
             if (local == "p" || local == "h") {
                 std::vector<std::unique_ptr<XmlElement>>().swap(child->children);
@@ -139,7 +145,7 @@ public:
         // malformed document is still refused as such.
         if (!error_) {
             try {
-                reader_.take(el, true, in_flow(open));
+                reader_.take(el, true, place_of(open));
             } catch (...) {
                 error_ = std::current_exception();
             }
@@ -168,10 +174,10 @@ private:
         return true;
     }
 
-    static bool in_flow(std::span<XmlElement* const> open) {
-        for (size_t i = 3; i < open.size(); ++i)
-            if (!breaks_pages_inside(open[i]->tag)) return false;
-        return true;
+    static Place place_of(std::span<XmlElement* const> open) {
+        Place place = Place::FLOW;
+        for (size_t i = 3; i < open.size(); ++i) place = place_inside(open[i]->tag, place);
+        return place;
     }
 
     BodyReader& reader_;
@@ -219,7 +225,7 @@ DocumentContent read_odt_bytes(std::string data) {
         collect_styles(reader, *content, styles_root.get());
         styles_root.reset();
         if (!text) return DocumentContent();
-        reader.read_children(*text, true);
+        reader.read_children(*text, Place::FLOW);
     } else {
         streaming.rethrow();
     }

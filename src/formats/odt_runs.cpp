@@ -148,7 +148,9 @@ public:
             if (inner_) collect_inner(node, Text());
         } else if (node.tag == n.office_annotation || node.tag == n.office_annotation_end ||
                    node.tag == n.text_soft_page_break) {
-            after_space_ = false;  // comments are no part of the text
+            // A comment is no part of the text; its anchor, like a soft page
+            // break, still ends a run of spaces.
+            after_space_ = false;
         } else if (node.tag == n.text_ruby_text || node.tag == n.svg_title || node.tag == n.svg_desc) {
             // The reading shown above a ruby base, and the names of pictures.
         } else {

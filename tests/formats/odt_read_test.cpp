@@ -207,6 +207,10 @@ TEST(OdtRead, PageBreaksCountWhereLibreOfficeBreaksThePage) {
          para("", "a") + "<text:list><text:list-item>" + para("Master", "b") + para("After", "c") +
              "</text:list-item></text:list>" + para("", "d"),
          {1, 3}},
+        {"a text box anchored to the page does not open the document",
+         "<draw:frame text:anchor-type=\"page\"><draw:text-box>" + para("", "box") + "</draw:text-box></draw:frame>" +
+             para("Master", "a") + para("Master", "b"),
+         {2}},
         {"nor in a text box",
          para("", "a") + "<draw:frame text:anchor-type=\"page\"><draw:text-box>" + para("PB", "b") +
              para("After", "c") + "</draw:text-box></draw:frame>" + para("", "d"),
