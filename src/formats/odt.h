@@ -60,12 +60,34 @@ inline long long odt_space_budget(size_t content_size) {
 // A style's parent may also be defined in parents_root (content.xml's
 // automatic styles name the common styles of styles.xml as their parents).
 TextStyleMap collect_text_styles(const XmlElement& root, const XmlElement* parents_root = nullptr);
-std::set<std::string> collect_pagebreak_styles(const XmlElement& root);
 
-// The runs of one text:p / text:h. space_budget, when given, is decreased by
-// the spaces that text:s elements add; going below zero fails the read.
+// Where a paragraph style starts a new page: before the paragraph, after it
+// (before the next one), or by naming a master page, which starts a page
+// unless the paragraph opens the document. Inherited like bold and italic.
+struct PageStyle {
+    bool break_before = false;
+    bool break_after = false;
+    bool new_master = false;
+    bool operator==(const PageStyle&) const = default;
+};
+using PageStyleMap = std::unordered_map<std::string, PageStyle>;
+PageStyleMap collect_page_styles(const XmlElement& root, const XmlElement* parents_root = nullptr);
+
+// A paragraph held inside another one, in a note's body or a text box: it is
+// no part of the sentence around it and is read as lines of its own after it,
+// a note's beginning with its citation and a space.
+struct InnerParagraph {
+    const XmlElement* elem;
+    Text prefix;
+};
+
+// The runs of one text:p / text:h, its white space collapsed as ODF readers
+// do. space_budget, when given, is decreased by the spaces that text:s
+// elements add; going below zero fails the read. inner, when given, receives
+// the paragraphs of its notes and drawings in document order.
 std::vector<TextRun> paragraph_runs(const XmlElement& elem, bool bold = false, bool italic = false,
-                                    const TextStyleMap* style_map = nullptr, long long* space_budget = nullptr);
+                                    const TextStyleMap* style_map = nullptr, long long* space_budget = nullptr,
+                                    std::vector<InnerParagraph>* inner = nullptr);
 // Cuts runs into lines at line feeds, with maximal spans per line.
 std::pair<std::vector<Text>, std::vector<SpanList>> runs_to_lines(const std::vector<TextRun>& runs);
 

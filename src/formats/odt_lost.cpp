@@ -51,16 +51,10 @@ const std::unordered_map<std::string, Rule>& rules() {
     return table;
 }
 
-std::string_view namespace_of(std::string_view tag) {
-    if (tag.size() < 2 || tag[0] != '{') return {};
-    size_t close = tag.find('}');
-    return close == std::string_view::npos ? std::string_view() : tag.substr(1, close - 1);
-}
-
 Rule rule_for(const std::string& tag) {
     const auto& table = rules();
     if (auto hit = table.find(tag); hit != table.end()) return hit->second;
-    std::string_view ns = namespace_of(tag), local = xml_local_name(tag);
+    std::string_view ns = xml_namespace(tag), local = xml_local_name(tag);
     if (ns == NS_TABLE) return {0, true};  // rows, cells, columns of a table already counted
     if (ns == NS_DRAW || ns == NS_DR3D) return {LOST_IMAGES, false};  // pictures, objects, shapes
     // The templates of an index or the link of a section: the index or section is counted.

@@ -21,12 +21,23 @@ struct OdtNames {
     std::string fo_font_weight = xml_tag(NS_FO, "font-weight");
     std::string fo_font_style = xml_tag(NS_FO, "font-style");
     std::string fo_break_before = xml_tag(NS_FO, "break-before");
+    std::string fo_break_after = xml_tag(NS_FO, "break-after");
+    std::string style_master_page = xml_tag(NS_STYLE, "master-page-name");
     std::string text_style_name = xml_tag(NS_TEXT, "style-name");
     std::string text_c = xml_tag(NS_TEXT, "c");
     std::string text_p = xml_tag(NS_TEXT, "p");
     std::string text_span = xml_tag(NS_TEXT, "span");
     std::string text_s = xml_tag(NS_TEXT, "s");
     std::string text_tab = xml_tag(NS_TEXT, "tab");
+    std::string text_note = xml_tag(NS_TEXT, "note");
+    std::string text_note_citation = xml_tag(NS_TEXT, "note-citation");
+    std::string text_note_body = xml_tag(NS_TEXT, "note-body");
+    std::string text_ruby_text = xml_tag(NS_TEXT, "ruby-text");
+    std::string text_soft_page_break = xml_tag(NS_TEXT, "soft-page-break");
+    std::string office_annotation = xml_tag(NS_OFFICE, "annotation");
+    std::string office_annotation_end = xml_tag(NS_OFFICE, "annotation-end");
+    std::string svg_title = xml_tag(NS_SVG, "title");
+    std::string svg_desc = xml_tag(NS_SVG, "desc");
 };
 
 const OdtNames& odt_names();

@@ -32,39 +32,78 @@ bool is_text_container(const std::string& tag) {
     return containers.count(tag) > 0;
 }
 
+// Where a paragraph stands. Page breaks of paragraphs in a table or a frame
+// do not break the page of the text around them (LibreOffice ignores them
+// there), and the text of a frame anchored to a page does not open the
+// document.
+enum class Place { FLOW, TABLE, FRAME };
+
+Place place_inside(const std::string& tag, Place outer) {
+    static const std::string table = xml_tag(NS_TABLE, "table");
+    if (outer == Place::FRAME || xml_namespace(tag) == NS_DRAW) return Place::FRAME;
+    return tag == table ? Place::TABLE : outer;
+}
+
 struct BodyReader {
     TextStyleMap styles;
-    std::set<std::string> breaks;
+    PageStyleMap pages;
     long long budget;
     DocumentContent doc;
+    bool break_pending = false;  // the last paragraph breaks the page after it
+    bool text_started = false;   // a paragraph outside frames was read
 
     // One element standing in the body or in a text container there; a
     // container whose children were taken already adds only its own kind.
-    void take(XmlElement& child, bool children_taken) {
+    void take(XmlElement& child, bool children_taken, Place place) {
         std::string_view local = xml_local_name(child.tag);
         if (local == "p" || local == "h") {
             doc.lost_content |= lost_content_in(child);
-            std::string style = child.get(odt_names().text_style_name);
-            auto hit = styles.find(style);
-            StyleFormat fmt = hit == styles.end() ? StyleFormat() : hit->second;
-            auto runs = paragraph_runs(child, fmt.bold, fmt.italic, &styles, &budget);
-            auto [lines, fmts] = runs_to_lines(runs);
-            if (breaks.count(style)) doc.pagebreak_lines.insert(int(doc.lines.size()));
-            std::move(lines.begin(), lines.end(), std::back_inserter(doc.lines));
-            std::move(fmts.begin(), fmts.end(), std::back_inserter(doc.fmt_lines));
+            add_paragraph(child, Text(), starts_page(child, place));
         } else if (is_text_container(child.tag)) {
             doc.lost_content |= lost_content_of(child);
-            if (!children_taken) read_children(child);
+            if (!children_taken) read_children(child, place_inside(child.tag, place));
         } else {
             doc.lost_content |= lost_content_in(child);
         }
     }
 
+    // Whether a paragraph of the body starts a page: a break before it or
+    // after the paragraph before it, or a master page of its own unless it
+    // opens the document.
+    bool starts_page(const XmlElement& para, Place place) {
+        bool starts = break_pending, opens = !text_started;
+        break_pending = false;
+        text_started = text_started || place != Place::FRAME;
+        if (place != Place::FLOW) return starts;
+        auto hit = pages.find(para.get(odt_names().text_style_name));
+        if (hit == pages.end()) return starts;
+        const PageStyle& page = hit->second;
+        break_pending = page.break_after;
+        return starts || page.break_before || (page.new_master && !opens);
+    }
+
+    // A paragraph's lines, then those of the notes and text boxes it holds,
+    // each with its own formatting.
+    void add_paragraph(const XmlElement& para, const Text& prefix, bool page_break) {
+        std::string style = para.get(odt_names().text_style_name);
+        auto hit = styles.find(style);
+        StyleFormat fmt = hit == styles.end() ? StyleFormat() : hit->second;
+        std::vector<InnerParagraph> inner;
+        auto runs = paragraph_runs(para, fmt.bold, fmt.italic, &styles, &budget, &inner);
+        if (!prefix.empty())
+            runs.insert(runs.begin(), TextRun{prefix, FormatFlags((fmt.bold ? FMT_BOLD : 0) | (fmt.italic ? FMT_ITALIC : 0))});
+        auto [lines, fmts] = runs_to_lines(runs);
+        if (page_break) doc.pagebreak_lines.insert(int(doc.lines.size()));
+        std::move(lines.begin(), lines.end(), std::back_inserter(doc.lines));
+        std::move(fmts.begin(), fmts.end(), std::back_inserter(doc.fmt_lines));
+        for (const InnerParagraph& in : inner) add_paragraph(*in.elem, in.prefix, false);
+    }
+
     // Each paragraph's subtree is released once read, so the tree and the
     // lines made from it are not held in full at the same time.
-    void read_children(XmlElement& parent) {
+    void read_children(XmlElement& parent, Place place) {
         for (const auto& child : parent.children) {
-            take(*child, false);
+            take(*child, false, place);
             std::string_view local = xml_local_name(child->tag);
             if (local == "p" || local == "h") {
                 std::vector<std::unique_ptr<XmlElement>>().swap(child->children);
@@ -75,13 +114,13 @@ struct BodyReader {
 };
 
 // The styles of content.xml (its own, then those of styles.xml that it may
-// name) with their page-break styles.
+// name) with their page breaks.
 void collect_styles(BodyReader& reader, const XmlElement& content, const XmlElement* styles_root) {
     reader.styles = collect_text_styles(content, styles_root);
-    reader.breaks = collect_pagebreak_styles(content);
+    reader.pages = collect_page_styles(content, styles_root);
     if (styles_root) {
         for (auto& [name, pair] : collect_text_styles(*styles_root)) reader.styles[name] = pair;
-        reader.breaks.merge(collect_pagebreak_styles(*styles_root));
+        for (auto& [name, page] : collect_page_styles(*styles_root)) reader.pages[name] = page;
     }
 }
 
@@ -107,7 +146,7 @@ public:
         // malformed document is still refused as such.
         if (!error_) {
             try {
-                reader_.take(el, true);
+                reader_.take(el, true, place_of(open));
             } catch (...) {
                 error_ = std::current_exception();
             }
@@ -134,6 +173,12 @@ private:
         for (size_t i = 3; i < open.size(); ++i)
             if (!is_text_container(open[i]->tag)) return false;
         return true;
+    }
+
+    static Place place_of(std::span<XmlElement* const> open) {
+        Place place = Place::FLOW;
+        for (size_t i = 3; i < open.size(); ++i) place = place_inside(open[i]->tag, place);
+        return place;
     }
 
     BodyReader& reader_;
@@ -182,7 +227,7 @@ DocumentContent read_odt_bytes(std::string data) {
         collect_styles(reader, *content, styles_root.get());
         styles_root.reset();
         if (!text) return DocumentContent();
-        reader.read_children(*text);
+        reader.read_children(*text, Place::FLOW);
     } else {
         streaming.rethrow();
     }

@@ -18,6 +18,8 @@ namespace {
 
 struct StyleRecord {
     std::string fw, fs, parent;
+    std::string break_before, break_after;  // of the first paragraph properties
+    std::optional<std::string> master;      // style:master-page-name, when present
 };
 
 constexpr int STYLE_DEPTH_LIMIT = 10;
@@ -37,6 +39,11 @@ public:
                 rec.fw = props->get(n.fo_font_weight);
                 rec.fs = props->get(n.fo_font_style);
             }
+            if (const XmlElement* props = child->find(n.style_para_props)) {
+                rec.break_before = props->get(n.fo_break_before);
+                rec.break_after = props->get(n.fo_break_after);
+            }
+            if (const std::string* master = child->attr(n.style_master_page)) rec.master = *master;
             auto [it, fresh] = table_.insert_or_assign(name, std::move(rec));
             if (fresh) order_.push_back(&it->first);
         }
@@ -56,14 +63,17 @@ public:
         return std::move(result_);
     }
 
+    PageStyleMap resolve_all_pages() {
+        for (const std::string* name : order_) resolve_page(*name, 0);
+        return std::move(pages_);
+    }
+
 private:
     // Each property the style sets replaces its parent's; the others, and
     // whether anything in the chain set them, come from the parent.
     StyleFormat resolve(const std::string& name, int depth) {
         if (auto hit = result_.find(name); hit != result_.end()) return hit->second;
-        const StyleRecord* found = nullptr;
-        if (auto own = table_.find(name); own != table_.end()) found = &own->second;
-        else if (auto other = parents_.find(name); other != parents_.end()) found = &other->second;
+        const StyleRecord* found = record(name);
         if (depth > STYLE_DEPTH_LIMIT || !found) return {};
         const StyleRecord& rec = *found;
         StyleFormat f;
@@ -76,15 +86,34 @@ private:
         return result_[name] = f;
     }
 
+    const StyleRecord* record(const std::string& name) const {
+        if (auto own = table_.find(name); own != table_.end()) return &own->second;
+        if (auto other = parents_.find(name); other != parents_.end()) return &other->second;
+        return nullptr;
+    }
+
+    // Page breaks are paragraph properties and inherit the same way: a value
+    // the style gives ("auto" and "column" too) replaces its parent's.
+    PageStyle resolve_page(const std::string& name, int depth) {
+        if (auto hit = pages_.find(name); hit != pages_.end()) return hit->second;
+        const StyleRecord* rec = record(name);
+        if (depth > STYLE_DEPTH_LIMIT || !rec) return {};
+        PageStyle p;
+        if (!rec->parent.empty()) p = resolve_page(rec->parent, depth + 1);
+        if (!rec->break_before.empty()) p.break_before = rec->break_before == "page";
+        if (!rec->break_after.empty()) p.break_after = rec->break_after == "page";
+        if (rec->master) p.new_master = !rec->master->empty();
+        return pages_[name] = p;
+    }
+
     std::map<std::string, StyleRecord> table_;
     std::map<std::string, StyleRecord> parents_;
     std::vector<const std::string*> order_;  // first-recorded order; std::map keys stay put
     TextStyleMap result_;
+    PageStyleMap pages_;
 };
 
-}  // namespace
-
-TextStyleMap collect_text_styles(const XmlElement& root, const XmlElement* parents_root) {
+StyleResolver scanned(const XmlElement& root, const XmlElement* parents_root) {
     const OdtNames& n = odt_names();
     StyleResolver resolver;
     resolver.scan(root.find(n.office_automatic_styles));
@@ -93,21 +122,15 @@ TextStyleMap collect_text_styles(const XmlElement& root, const XmlElement* paren
         resolver.scan_parents(parents_root->find(n.office_automatic_styles));
         resolver.scan_parents(parents_root->find(n.office_styles));
     }
-    return resolver.resolve_all();
+    return resolver;
 }
 
-std::set<std::string> collect_pagebreak_styles(const XmlElement& root) {
-    const OdtNames& n = odt_names();
-    std::set<std::string> out;
-    for (const XmlElement* container : {root.find(n.office_automatic_styles), root.find(n.office_styles)}) {
-        if (!container) continue;
-        for (const auto& child : container->children) {
-            if (child->tag != n.style_style) continue;
-            const XmlElement* props = child->find(n.style_para_props);
-            // A nameless style cannot be referred to by a paragraph that means it.
-            std::string name = child->get(n.style_name);
-            if (props && props->get(n.fo_break_before) == "page" && !name.empty()) out.insert(name);
-        }
-    }
-    return out;
+}  // namespace
+
+TextStyleMap collect_text_styles(const XmlElement& root, const XmlElement* parents_root) {
+    return scanned(root, parents_root).resolve_all();
+}
+
+PageStyleMap collect_page_styles(const XmlElement& root, const XmlElement* parents_root) {
+    return scanned(root, parents_root).resolve_all_pages();
 }

@@ -239,6 +239,12 @@ std::string_view xml_local_name(std::string_view tag) {
     return close == std::string_view::npos ? tag : tag.substr(close + 1);
 }
 
+std::string_view xml_namespace(std::string_view tag) {
+    if (tag.size() < 2 || tag[0] != '{') return {};
+    size_t close = tag.find('}');
+    return close == std::string_view::npos ? std::string_view() : tag.substr(1, close - 1);
+}
+
 std::string xml_tag(std::string_view uri, std::string_view local) {
     std::string t;
     t.reserve(uri.size() + local.size() + 2);

@@ -56,6 +56,8 @@ struct XmlElement {
 
 // The part of a tag after its namespace.
 std::string_view xml_local_name(std::string_view tag);
+// The namespace URI of a tag, empty without one.
+std::string_view xml_namespace(std::string_view tag);
 // "{uri}local".
 std::string xml_tag(std::string_view uri, std::string_view local);
 

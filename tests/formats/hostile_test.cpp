@@ -62,6 +62,22 @@ const Case HOSTILE_CONTENT[] = {
      "too many repeated spaces"},
     {"one paragraph of text near the member cap",
      [] { return content_xml("<text:p>" + std::string(60'000'000, 'a') + "</text:p>"); }, "ok 1"},
+    {"note bomb: each note body a line of its own",
+     [] {
+         return content_xml("<text:p>" + repeat("<text:note><text:note-citation>1</text:note-citation><text:note-body>"
+                                                "<text:p>n</text:p></text:note-body></text:note>", 300'000) + "</text:p>");
+     },
+     "ok 300001"},
+    {"text boxes nested to the depth limit",
+     [] {
+         return content_xml(repeat("<text:p>x<draw:frame><draw:text-box>", 84) + repeat("</draw:text-box></draw:frame></text:p>", 84));
+     },
+     "ok 84"},
+    {"text boxes nested past the depth limit",
+     [] {
+         return content_xml(repeat("<text:p>x<draw:frame><draw:text-box>", 90) + repeat("</draw:text-box></draw:frame></text:p>", 90));
+     },
+     "nested too deeply"},
 };
 
 TEST(HostilePackage, OpensOrIsRefusedWithinTheMemoryBudget) {

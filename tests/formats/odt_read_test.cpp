@@ -29,7 +29,8 @@ TEST(OdtRead, ParagraphsHeadingsAndPageBreaks) {
                     PAGE + style("Child", "", "", "PB")));
     EXPECT_EQ(d.lines, (std::vector<Text>{U"one", U"two", U"three", U"head", U"", U"x", U"y", U"foreign"}));
     EXPECT_EQ(d.fmt_lines.size(), d.lines.size());
-    EXPECT_EQ(d.pagebreak_lines, (std::set<int>{0, 6}));
+    // "Child" breaks the page through its parent, as LibreOffice shows it.
+    EXPECT_EQ(d.pagebreak_lines, (std::set<int>{0, 5, 6}));
 }
 
 TEST(OdtRead, ListsSectionsAndTablesAreReadInDocumentOrder) {
@@ -51,21 +52,20 @@ TEST(OdtRead, ListsSectionsAndTablesAreReadInDocumentOrder) {
 }
 
 TEST(OdtRead, FramesTextBoxesAndIndexBodiesAreReadInDocumentOrder) {
-    const std::string draw = " xmlns:draw=\"urn:oasis:names:tc:opendocument:xmlns:drawing:1.0\"";
     DocumentContent d = read_content(content_xml(
         "<text:p>before</text:p>"
-        "<draw:frame" + draw + " text:anchor-type=\"page\"><draw:text-box><text:p>in the box</text:p>"
+        "<draw:frame text:anchor-type=\"page\"><draw:text-box><text:p>in the box</text:p>"
         "<text:list><text:list-item><text:p>box list</text:p></text:list-item></text:list></draw:text-box></draw:frame>"
-        "<draw:frame" + draw + " text:anchor-type=\"page\"><draw:image/></draw:frame>"
+        "<draw:frame text:anchor-type=\"page\"><draw:image/></draw:frame>"
         "<text:table-of-content><text:table-of-content-source><text:index-title-template>Template</text:index-title-template>"
         "<text:table-of-content-entry-template><text:index-entry-text/></text:table-of-content-entry-template>"
         "</text:table-of-content-source><text:index-body><text:index-title><text:p>Contents</text:p></text:index-title>"
         "<text:p>Chapter<text:tab/>1</text:p></text:index-body></text:table-of-content>"
         "<text:alphabetical-index><text:index-body><text:p>word, 3</text:p></text:index-body></text:alphabetical-index>"
-        "<text:p>in a paragraph <draw:frame" + draw + "><draw:text-box><text:p>inline box</text:p></draw:text-box>"
+        "<text:p>in a paragraph <draw:frame><draw:text-box><text:p>inline box</text:p></draw:text-box>"
         "</draw:frame>after</text:p>"));
     EXPECT_EQ(d.lines, (std::vector<Text>{U"before", U"in the box", U"box list", U"Contents", U"Chapter\t1",
-                                          U"word, 3", U"in a paragraph inline boxafter"}));
+                                          U"word, 3", U"in a paragraph after", U"inline box"}));
     EXPECT_EQ(d.lost_content, unsigned(LOST_TEXT_BOXES | LOST_LISTS | LOST_IMAGES | LOST_INDEXES));
 }
 
@@ -130,18 +130,118 @@ TEST(OdtRead, FixturesFromOtherWriters) {
     EXPECT_EQ(pd.fmt_lines[1], (SpanList{{int(bold_at), int(bold_at) + 15, 1}, {int(bold_at) + 20, int(bold_at) + 32, 2}}));
 }
 
+// Each paragraph as LibreOffice's text conversion of the file shows it, with
+// the paragraphs of notes and text boxes after the one that holds them.
+TEST(OdtRead, TextAsLibreOfficeShowsItWithNotesAndBoxesAfterTheirParagraph) {
+    struct Case {
+        const char* source;  // a LibreOffice-made package, or a hand-written content.xml
+        std::vector<Text> lines;
+        std::vector<SpanList> spans;
+        std::set<int> breaks;
+    };
+    const Case cases[] = {
+        {"indented.content.xml",
+         {U"An indented export ", U"Bold italic and plain, split over lines in one paragraph. ",
+          U"A note 1 and a comment  here. ", U"1 The note itself. ", U"Real\ttab,  spaces and a", U"line break. ",
+          U" Beside the box, lucy. ", U"In the box "},
+         {{{12, 18, 1}}, {{0, 4, 1}, {5, 11, 2}, {23, 40, 1}}, {}, {{6, 10, 2}}, {}, {}, {}, {{7, 10, 1}}},
+         {2}},
+        {"notes.odt",
+         {U"Some text1 with a footnotei.", U"1 Footnote text.", U"1 Its second paragraph.", U"i An endnote.",
+          U"A bold2 word.", U"2 Plain note.", U"Next paragraph."},
+         {{}, {{11, 15, 1}}, {}, {{5, 12, 2}}, {{2, 7, 1}}, {}, {}},
+         {}},
+        {"comments.odt", {U"Foobarbaz", U"A word and more.", U"Ruby \u6f22\u5b57 base."}, {{}, {}, {}}, {}},
+        {"frames.odt",
+         {U"Page Content", U"Frame bold and italic", U"a", U"b", U"c", U"d", U"ipsum dolor.", U"After the caption.",
+          U"A caption", U"After."},
+         {{}, {{6, 10, 1}, {15, 21, 2}}, {}, {}, {}, {}, {}, {}, {{2, 9, 2}}, {}},
+         {}},
+        {"breaks.odt",
+         {U"First page, landscape.", U"Ends its page.", U"Second page.", U"A chapter ends here.", U"Third page.",
+          U"Fourth page, portrait again.", U"Bold, and ends its page through its parent.", U"Fifth page."},
+         {{}, {}, {}, {}, {}, {}, {{0, 43, 1}}, {}},
+         {2, 4, 5, 7}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.source);
+        std::string name = c.source;
+        DocumentContent d = name.ends_with(".xml") ? read_content(TempDir::read(fixture(name)))
+                                                   : read_odt(fixture(name));
+        EXPECT_EQ(d.lines, c.lines);
+        EXPECT_EQ(d.fmt_lines, c.spans);
+        EXPECT_EQ(d.pagebreak_lines, c.breaks);
+    }
+}
+
+// Compared with LibreOffice's page count: a paragraph's breaks count in the
+// body and in lists, not in tables or frames; a break after the last
+// paragraph adds no page; a master page breaks unless the document opens with it.
+TEST(OdtRead, PageBreaksCountWhereLibreOfficeBreaksThePage) {
+    const std::string styles =
+        "<style:style style:name=\"After\" style:family=\"paragraph\"><style:paragraph-properties "
+        "fo:break-after=\"page\"/></style:style><style:style style:name=\"Master\" style:family=\"paragraph\" "
+        "style:master-page-name=\"Other\"/><style:style style:name=\"NoMaster\" style:family=\"paragraph\" "
+        "style:master-page-name=\"\"/>" + PAGE;
+    auto cell = [](const std::string& style, const char* text) {
+        return "<table:table><table:table-row><table:table-cell><text:p text:style-name=\"" + style + "\">" + text +
+               "</text:p></table:table-cell></table:table-row></table:table>";
+    };
+    auto para = [](const std::string& style, const char* text) {
+        return "<text:p text:style-name=\"" + style + "\">" + text + "</text:p>";
+    };
+    struct Case {
+        const char* what;
+        std::string body;
+        std::set<int> breaks;
+    };
+    const Case cases[] = {
+        {"master page first and later", para("Master", "a") + para("", "b") + para("Master", "c"), {2}},
+        {"empty master page name", para("", "a") + para("NoMaster", "b"), {}},
+        {"break after the last paragraph", para("", "a") + para("After", "b"), {}},
+        {"break after and master page make one break", para("After", "a") + para("Master", "b"), {1}},
+        {"break after reaches a table's first cell", para("After", "a") + cell("", "b"), {1}},
+        {"breaks inside tables do not count",
+         para("", "a") + cell("PB", "b") + cell("Master", "c") + cell("After", "d") + para("", "e"), {}},
+        {"in a list they count",
+         para("", "a") + "<text:list><text:list-item>" + para("Master", "b") + para("After", "c") +
+             "</text:list-item></text:list>" + para("", "d"),
+         {1, 3}},
+        {"a text box anchored to the page does not open the document",
+         "<draw:frame text:anchor-type=\"page\"><draw:text-box>" + para("", "box") + "</draw:text-box></draw:frame>" +
+             para("Master", "a") + para("Master", "b"),
+         {2}},
+        {"nor in a text box",
+         para("", "a") + "<draw:frame text:anchor-type=\"page\"><draw:text-box>" + para("PB", "b") +
+             para("After", "c") + "</draw:text-box></draw:frame>" + para("", "d"),
+         {}},
+        {"a note's paragraphs come before the next page",
+         "<text:p text:style-name=\"After\">a<text:note><text:note-citation>1</text:note-citation><text:note-body>" +
+             para("PB", "n") + "</text:note-body></text:note></text:p>" + para("", "b"),
+         {2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(read_content(content_xml(c.body, styles)).pagebreak_lines, c.breaks);
+    }
+}
+
 TEST(OdtRead, ReportsContentTheModelCannotKeep) {
     struct Case {
         const char* what;
         std::string source;  // a fixture name or a body
         unsigned kinds;
     };
-    const std::string draw = " xmlns:draw=\"urn:oasis:names:tc:opendocument:xmlns:drawing:1.0\"";
     const Case cases[] = {
         {"picture", "lost-image.odt", LOST_IMAGES},
         {"table", "lost-table.odt", LOST_TABLES},
         {"numbered list", "lost-list.odt", LOST_LISTS},
         {"footnote", "lost-note.odt", LOST_NOTES},
+        {"notes keep their text but not their place", "notes.odt", LOST_NOTES},
+        {"text boxes too, and the picture and table in them", "frames.odt",
+         LOST_TEXT_BOXES | LOST_IMAGES | LOST_TABLES},
+        {"comments and ruby text are not kept", "comments.odt", LOST_COMMENTS | LOST_OTHER},
+        {"page breaks are kept", "breaks.odt", 0},
         {"headings and a list", "pandoc-chapters.odt", LOST_HEADINGS | LOST_LISTS},
         {"plain paragraphs and marks", "<text:sequence-decls/><text:p>a<text:s/><text:tab/><text:bookmark text:name=\"b\"/>"
                                       "<text:soft-page-break/><text:span>b</text:span></text:p>", 0},
@@ -154,7 +254,7 @@ TEST(OdtRead, ReportsContentTheModelCannotKeep) {
          "</text:table-of-content><text:section><text:p>In a section</text:p></text:section>",
          LOST_INDEXES | LOST_SECTIONS},
         {"text box holding a picture",
-         "<text:p><draw:frame" + draw + "><draw:text-box><text:p>box<draw:frame><draw:image/></draw:frame></text:p>"
+         "<text:p><draw:frame><draw:text-box><text:p>box<draw:frame><draw:image/></draw:frame></text:p>"
          "</draw:text-box></draw:frame></text:p>",
          LOST_TEXT_BOXES | LOST_IMAGES},
         {"unknown field", "<text:p>Page <text:page-number>3</text:page-number></text:p>", LOST_OTHER},

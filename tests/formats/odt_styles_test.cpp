@@ -93,17 +93,53 @@ TEST(OdtStyles, NamelessStylesAndEmptyRoots) {
     EXPECT_TRUE(m.empty());
     auto bare = xml_parse("<r/>");
     EXPECT_TRUE(collect_text_styles(*bare).empty());
-    EXPECT_TRUE(collect_pagebreak_styles(*bare).empty());
+    EXPECT_TRUE(collect_page_styles(*bare).empty());
 }
 
-TEST(OdtStyles, PageBreakStyles) {
-    auto root = xml_parse("<office:document-styles" + NS_DECLS + "><office:automatic-styles>" +
-                          style("Page", "", "", "", "page") + style("Column", "", "", "", "column") +
-                          style("Child", "", "", "Page") +
-                          "<style:style style:name=\"After\"><style:paragraph-properties fo:break-after=\"page\"/>"
-                          "</style:style></office:automatic-styles><office:styles>" +
-                          style("Common", "", "", "", "page") + "</office:styles></office:document-styles>");
-    EXPECT_EQ(collect_pagebreak_styles(*root), (std::set<std::string>{"Page", "Common"}));
+// Compared with LibreOffice's page count of small packages: breaks and master
+// pages are inherited from parent styles, and a value a style gives itself
+// ("auto", "column", an empty master page) replaces its parent's.
+TEST(OdtStyles, PageStylesInheritLikeFormatting) {
+    auto para = [](const std::string& name, const std::string& parent, const std::string& props,
+                   const std::string& master = "-") {
+        std::string s = "<style:style style:name=\"" + name + "\" style:family=\"paragraph\"";
+        if (!parent.empty()) s += " style:parent-style-name=\"" + parent + "\"";
+        if (master != "-") s += " style:master-page-name=\"" + master + "\"";
+        s += ">";
+        if (!props.empty()) s += "<style:paragraph-properties " + props + "/>";
+        return s + "</style:style>";
+    };
+    auto styles = xml_parse("<office:document-styles" + NS_DECLS + "><office:styles>" +
+                            para("Shared", "", "fo:break-after=\"page\"") + "</office:styles></office:document-styles>");
+    auto content = xml_parse(
+        "<office:document-content" + NS_DECLS + "><office:automatic-styles>" + style("Page", "", "", "", "page") +
+        style("Column", "", "", "", "column") + style("Child", "", "", "Page") +
+        para("NotHere", "Page", "fo:break-before=\"auto\"") + para("After", "", "fo:break-after=\"page\"") +
+        para("AfterChild", "After", "") + para("AfterAuto", "After", "fo:break-after=\"auto\"") +
+        para("Master", "", "", "Other") + para("MasterChild", "Master", "") + para("MasterEmpty", "Master", "", "") +
+        para("FromStyles", "Shared", "") + para("Both", "Page", "fo:break-after=\"page\"", "Other") +
+        "</office:automatic-styles><office:styles>" + style("Common", "", "", "", "page") +
+        "</office:styles></office:document-content>");
+    struct Case {
+        const char* name;
+        PageStyle expected;
+    };
+    const Case cases[] = {
+        {"Page", {true, false, false}},        {"Column", {}},
+        {"Child", {true, false, false}},       {"NotHere", {}},
+        {"After", {false, true, false}},       {"AfterChild", {false, true, false}},
+        {"AfterAuto", {}},                     {"Master", {false, false, true}},
+        {"MasterChild", {false, false, true}}, {"MasterEmpty", {}},
+        {"FromStyles", {false, true, false}},  {"Both", {true, true, true}},
+        {"Common", {true, false, false}},
+    };
+    PageStyleMap pages = collect_page_styles(*content, styles.get());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(pages.count(c.name));
+        EXPECT_EQ(pages.at(c.name), c.expected);
+    }
+    EXPECT_FALSE(collect_page_styles(*content).at("FromStyles").break_after);
 }
 
 }  // namespace

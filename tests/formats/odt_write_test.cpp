@@ -84,6 +84,13 @@ TEST(OdtWrite, RoundTripKeepsLinesSpansAndPageBreaks) {
         {"spans and breaks", {U"bold and italic", U"x", U"  lead, two  in\tside, trail  "},
          {{{0, 4, 1}, {9, 15, 2}}, {{0, 1, 3}}, {{0, 3, 1}, {13, 20, 2}}}, {0, 2}},
         {"unicode and markup", {U"caf\u00e9 \u201cq\u201d <tag> & \U0001F600", U"\u2028"}, {{{5, 8, 1}}, {}}, {1}},
+        // A reader collapses white space in character data: every space that
+        // would be lost must come back from the elements the writer uses.
+        {"white space at every edge", {U" ", U"   ", U"\t", U"\t \t", U"a \tb", U"x ", U"a b  c", U" a", U"a  b",
+                                       U"\u00a0 \u3000 \u00a0", U"end  "},
+         {{{0, 1, 1}}, {{1, 2, 2}}, {}, {{1, 2, 1}}, {{1, 2, 1}}, {{1, 2, 1}}, {{1, 2, 1}, {3, 4, 2}, {4, 5, 1}},
+          {{0, 1, 3}}, {{2, 3, 1}}, {}, {{0, 3, 1}}},
+         {}},
     };
     TempDir dir;
     for (const RoundTrip& c : cases) {

@@ -9,7 +9,9 @@ import sys
 import zipfile
 
 NS = ('xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" '
-      'xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0"')
+      'xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0" '
+      'xmlns:draw="urn:oasis:names:tc:opendocument:xmlns:drawing:1.0" '
+      'xmlns:svg="urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0"')
 
 
 def content(body):
@@ -111,6 +113,7 @@ def seeds():
     yield "space-bomb", package([("content.xml", content('<text:p>' + '<text:s text:c="100000"/>' * 2000 + '</text:p>'))])
     yield "attribute-bomb", package([("content.xml", content(
         "<text:p " + " ".join('a%d=""' % i for i in range(20000)) + "/>"))])
+<<<<<<< HEAD
     yield "trailing-bytes", bytes(z) + b"\0" * 1000 + b"PK\x05\x06" + b"\xff" * 30
     lying = bytearray(z)
     struct.pack_into("<H", lying, end_record(lying) + 20, 0xffff)
@@ -120,6 +123,16 @@ def seeds():
         ("META-INF/manifest.xml", b'<manifest:manifest xmlns:manifest="urn:oasis:names:tc:opendocument:xmlns:'
          b'manifest:1.0"><manifest:file-entry manifest:full-path="content.xml" manifest:media-type="text/xml">'
          b'<manifest:encryption-data/></manifest:file-entry></manifest:manifest>')])
+=======
+    note = ('<text:note><text:note-citation> 1 </text:note-citation><text:note-body><text:p>  n <text:s/></text:p>'
+            '</text:note-body></text:note>')
+    box = ('<draw:frame><svg:title>t</svg:title><draw:text-box><text:p> b%s </text:p></draw:text-box></draw:frame>')
+    yield "notes-boxes-comments", package([("content.xml", content(
+        '<text:p>\n  a' + note + ' <office:annotation><text:p>c</text:p></office:annotation> ' + box % note +
+        '<text:ruby><text:ruby-base>r</text:ruby-base><text:ruby-text>R</text:ruby-text></text:ruby>\n</text:p>'))])
+    yield "nested-boxes", package([("content.xml", content(
+        '<text:p>x<draw:frame><draw:text-box>' * 84 + '</draw:text-box></draw:frame></text:p>' * 84))])
+>>>>>>> odt-text
     yield "deep-nesting", package([("content.xml", content("<text:p>" + "<text:span>" * 400 + "</text:span>" * 400 + "</text:p>"))])
 
 

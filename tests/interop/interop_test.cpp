@@ -56,6 +56,13 @@ struct Written {
     std::vector<Text> seen;  // the lines LibreOffice should show
 };
 
+// LibreOffice's text conversion, without the byte order mark it puts first.
+std::string read_txt(const std::string& path) {
+    std::string txt = TempDir::read(path);
+    if (txt.rfind("\xef\xbb\xbf", 0) == 0) txt.erase(0, 3);
+    return txt;
+}
+
 std::string joined_for_txt(const std::vector<Text>& lines) {
     std::string s;
     for (const Text& l : lines) s += utf8_encode(l) + "\n";
@@ -93,9 +100,7 @@ TEST_F(Soffice, WrittenDocumentsShowTheSameTextFormattingAndPageBreaks) {
         EXPECT_EQ(seen.lines, d.seen);
         EXPECT_EQ(seen.fmt_lines, d.fmt);
         EXPECT_EQ(seen.pagebreak_lines, d.pb);
-        std::string txt = TempDir::read(txt_dir + "/" + d.name + ".txt");
-        if (txt.rfind("\xef\xbb\xbf", 0) == 0) txt.erase(0, 3);
-        EXPECT_EQ(txt, joined_for_txt(d.seen));
+        EXPECT_EQ(read_txt(txt_dir + "/" + d.name + ".txt"), joined_for_txt(d.seen));
     }
 }
 
@@ -222,9 +227,7 @@ TEST_F(Soffice, SavedOverDocumentsFromElsewhereKeepTextFormattingAndProperties) 
         DocumentContent seen = read_odt(shown);
         EXPECT_EQ(seen.lines, read[i].lines);
         EXPECT_EQ(seen.fmt_lines, read[i].fmt_lines);
-        std::string txt = TempDir::read(txt_dir + "/over-" + sources[i].name + ".txt");
-        if (txt.rfind("\xef\xbb\xbf", 0) == 0) txt.erase(0, 3);
-        EXPECT_EQ(txt, joined_for_txt(read[i].lines));
+        EXPECT_EQ(read_txt(txt_dir + "/over-" + sources[i].name + ".txt"), joined_for_txt(read[i].lines));
     }
     std::string meta = ZipReader(TempDir::read(odt_dir + "/over-props.odt")).read("meta.xml");
     for (const char* kept : {"<dc:title>The Lighthouse Keeper</dc:title>", "<dc:subject>A novella</dc:subject>",
@@ -265,6 +268,97 @@ TEST_F(Soffice, SavedOverAPackageWithTrailingBytesOpensWithItsCreationDate) {
     std::string meta = ZipReader(TempDir::read(odt_dir + "/trailing.odt")).read("meta.xml");
     EXPECT_NE(meta.find("<meta:creation-date>" + created), std::string::npos) << meta;
     EXPECT_NE(meta.find("<dc:title>The Lighthouse Keeper</dc:title>"), std::string::npos) << meta;
+}
+
+// The page count LibreOffice records in a package it wrote.
+int page_count(const std::string& path) {
+    std::string meta = ZipReader(TempDir::read(path)).read("meta.xml");
+    const std::string key = "meta:page-count=\"";
+    size_t at = meta.find(key);
+    return at == std::string::npos ? -1 : std::atoi(meta.c_str() + at + key.size());
+}
+
+std::vector<std::string> txt_lines(const std::string& path) {
+    std::string txt = read_txt(path);
+    std::vector<std::string> out;
+    for (size_t from = 0, nl; from < txt.size(); from = nl + 1) {
+        nl = txt.find('\n', from);
+        if (nl == std::string::npos) nl = txt.size();
+        out.push_back(txt.substr(from, nl - from));
+    }
+    return out;
+}
+
+// Documents with notes, comments, text boxes, page breaks, and one from a
+// producer that indents its XML: each sentence reads as LibreOffice shows it,
+// and after a save LibreOffice shows the same lines, formatting and pages.
+TEST_F(Soffice, NotesCommentsTextBoxesAndPageBreaksSurviveASave) {
+    struct Source {
+        std::string name;
+        std::string bytes;
+        bool same_pages;  // endnotes take a page of their own, which a save cannot keep
+    };
+    std::vector<Source> sources = {
+        {"notes", TempDir::read(fixture("notes.odt")), false},
+        {"comments", TempDir::read(fixture("comments.odt")), true},
+        {"frames", TempDir::read(fixture("frames.odt")), true},
+        {"breaks", TempDir::read(fixture("breaks.odt")), true},
+        {"indented", TempDir::read(fixture("strong-em.odt")), true},
+    };
+    {
+        // The indented content.xml in a package of LibreOffice's.
+        ZipReader in(sources.back().bytes);
+        ZipWriter out;
+        for (const ZipEntry& e : in.entries()) {
+            std::string data = e.name == "content.xml" ? TempDir::read(fixture("indented.content.xml")) : in.read(e);
+            if (e.name == "mimetype") out.add_stored(e.name, data);
+            else out.add_deflated(e.name, data);
+        }
+        sources.back().bytes = out.finish();
+    }
+    std::vector<std::string> originals, saved;
+    std::vector<DocumentContent> read;
+    for (const Source& s : sources) {
+        originals.push_back(dir_->write("orig-" + s.name + ".odt", s.bytes));
+        std::string path = dir_->write("over-" + s.name + ".odt", s.bytes);
+        DocumentContent d = read_odt(path);
+        write_odt(d.lines, path, path, &d.fmt_lines, &d.pagebreak_lines);
+        saved.push_back(path);
+        read.push_back(std::move(d));
+    }
+    std::vector<std::string> all = originals;
+    all.insert(all.end(), saved.begin(), saved.end());
+    std::string odt_dir = convert(all, "odt");
+    std::string txt_dir = convert(all, "txt:Text (encoded):UTF8,LF,,,");
+    for (size_t i = 0; i < sources.size(); ++i) {
+        const std::string& name = sources[i].name;
+        SCOPED_TRACE(name);
+        // LibreOffice's text of the original: its paragraphs, without notes
+        // and text boxes, are ours in the same order.
+        std::vector<std::string> ours;
+        for (const Text& l : read[i].lines) ours.push_back(utf8_encode(l));
+        auto next = ours.begin();
+        for (const std::string& line : txt_lines(txt_dir + "/orig-" + name + ".txt")) {
+            next = std::find(next, ours.end(), line);
+            EXPECT_NE(next, ours.end()) << "LibreOffice shows \"" << line << "\"";
+            if (next == ours.end()) break;
+            ++next;
+        }
+        std::string shown = odt_dir + "/over-" + name + ".odt";
+        ASSERT_TRUE(fs::exists(shown)) << "LibreOffice could not load the saved file";
+        DocumentContent seen = read_odt(shown);
+        EXPECT_EQ(seen.lines, read[i].lines);
+        EXPECT_EQ(seen.fmt_lines, read[i].fmt_lines);
+        EXPECT_EQ(seen.pagebreak_lines, read[i].pagebreak_lines);
+        EXPECT_EQ(read_txt(txt_dir + "/over-" + name + ".txt"), joined_for_txt(read[i].lines));
+        int before = page_count(odt_dir + "/orig-" + name + ".odt"), after = page_count(shown);
+        EXPECT_GT(after, 0);
+        if (sources[i].same_pages) {
+            EXPECT_EQ(after, before);
+        }
+    }
+    EXPECT_EQ(page_count(odt_dir + "/orig-breaks.odt"), 5);
+    EXPECT_EQ(page_count(odt_dir + "/orig-indented.odt"), 2);
 }
 
 }  // namespace
