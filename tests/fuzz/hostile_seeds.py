@@ -113,7 +113,6 @@ def seeds():
     yield "space-bomb", package([("content.xml", content('<text:p>' + '<text:s text:c="100000"/>' * 2000 + '</text:p>'))])
     yield "attribute-bomb", package([("content.xml", content(
         "<text:p " + " ".join('a%d=""' % i for i in range(20000)) + "/>"))])
-<<<<<<< HEAD
     yield "trailing-bytes", bytes(z) + b"\0" * 1000 + b"PK\x05\x06" + b"\xff" * 30
     lying = bytearray(z)
     struct.pack_into("<H", lying, end_record(lying) + 20, 0xffff)
@@ -123,7 +122,6 @@ def seeds():
         ("META-INF/manifest.xml", b'<manifest:manifest xmlns:manifest="urn:oasis:names:tc:opendocument:xmlns:'
          b'manifest:1.0"><manifest:file-entry manifest:full-path="content.xml" manifest:media-type="text/xml">'
          b'<manifest:encryption-data/></manifest:file-entry></manifest:manifest>')])
-=======
     note = ('<text:note><text:note-citation> 1 </text:note-citation><text:note-body><text:p>  n <text:s/></text:p>'
             '</text:note-body></text:note>')
     box = ('<draw:frame><svg:title>t</svg:title><draw:text-box><text:p> b%s </text:p></draw:text-box></draw:frame>')
@@ -132,7 +130,6 @@ def seeds():
         '<text:ruby><text:ruby-base>r</text:ruby-base><text:ruby-text>R</text:ruby-text></text:ruby>\n</text:p>'))])
     yield "nested-boxes", package([("content.xml", content(
         '<text:p>x<draw:frame><draw:text-box>' * 84 + '</draw:text-box></draw:frame></text:p>' * 84))])
->>>>>>> odt-text
     yield "deep-nesting", package([("content.xml", content("<text:p>" + "<text:span>" * 400 + "</text:span>" * 400 + "</text:p>"))])
 
 
