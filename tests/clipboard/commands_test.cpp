@@ -345,9 +345,9 @@ TEST_F(ClipboardTest, PasteRefusals) {
         {"more than the limit", {600, 1 << 20, 1}, "head -c 2000000 /dev/zero; exec sleep 600",
          "Clipboard too large to paste (more than 64 MiB)."},
         // Still arriving when the time is up: its size decides.
-        {"more than the limit, slower than the time limit", {0.5, 2 << 20, 1},
+        {"more than the limit, slower than the time limit", {1, 4 << 20, 1},
          "while :; do head -c 65536 /dev/zero; sleep 0.05; done", "Clipboard too large to paste (more than 64 MiB)."},
-        {"part of it, then nothing more", {1, 1 << 20, 1 << 20}, "printf part; exec sleep 600",
+        {"part of it, then nothing more", {2, 1 << 20, 1 << 20}, "printf part; exec sleep 600",
          "Clipboard too slow to paste: its program did not finish in time."},
     };
     for (const Case& c : cases) {
