@@ -112,7 +112,8 @@ public:
         return scalar(text, text);
     }
     bool string(string_t& s) override {
-        std::string text = nlohmann::json(s).dump();
+        // Quoted only inside a structure: a member's own value is the text.
+        std::string text = open_.empty() ? std::string() : nlohmann::json(s).dump();
         return scalar(std::move(text), std::move(s));
     }
     bool binary(binary_t&) override { return false; }  // not in JSON text
