@@ -115,10 +115,14 @@ void Editor::do_cut() {
 
 void Editor::do_paste() {
     Text internal = joined(_internal_clipboard);
-    bool too_large = false;
-    auto from_system = _clipboard_paste(&too_large);
-    if (too_large) {
+    PasteRefusal refusal = PasteRefusal::none;
+    auto from_system = _clipboard_paste(&refusal);
+    if (refusal == PasteRefusal::too_large) {
         _show_message(U"Clipboard too large to paste (more than 64 MiB).");
+        return;
+    }
+    if (refusal == PasteRefusal::too_slow) {
+        _show_message(U"Clipboard too slow to paste: its program did not finish in time.");
         return;
     }
     Text text;

@@ -3,6 +3,8 @@
 // Each call looks at the environment afresh. A program that cannot be
 // started, whatever the reason, is treated as not installed, and every run
 // is bounded in time, so the editor never freezes on a clipboard program.
+#include "clipboard/transport.h"
+
 #include "core/editor.h"
 #include "platform/process.h"
 #include "platform/sys.h"
@@ -12,11 +14,6 @@
 #include <vector>
 
 namespace {
-
-constexpr double CLIPBOARD_TIMEOUT_SECONDS = 2.0;
-// A program can write gigabytes within its time-out; what it writes beyond
-// this is never taken in (as text it costs four bytes a character).
-constexpr size_t CLIPBOARD_MAX_BYTES = size_t{64} << 20;
 
 struct ClipboardProgram {
     const char* needs_env;  // nullptr: always a candidate
@@ -45,15 +42,28 @@ bool applies(const ClipboardProgram& p) {
 
 bool succeeded(const ProcessResult& r) { return r.started && !r.timed_out && r.exit_status == 0; }
 
+// Every clipboard program: bounded in time, and in a session of its own
+// without the terminal, so nothing it leaves behind can read the keys.
+ProcessOptions clipboard_run() {
+    ProcessOptions options;
+    options.timeout_seconds = clipboard_limits().timeout_seconds;
+    options.new_session = true;
+    return options;
+}
+
 }  // namespace
 
+ClipboardLimits& clipboard_limits() {
+    static ClipboardLimits limits;
+    return limits;
+}
+
 bool Editor::_clipboard_copy(const Text& text) {
-    ProcessOptions options;
+    ProcessOptions options = clipboard_run();
     options.stdin_data = utf8_encode(text);
     // Anything it prints would land on the editor's screen.
     options.discard_stdout = true;
     options.discard_stderr = true;
-    options.timeout_seconds = CLIPBOARD_TIMEOUT_SECONDS;
     for (const auto& program : programs()) {
         if (!applies(program)) continue;
         ProcessResult r = run_process(program.copy_argv, options);
@@ -64,21 +74,25 @@ bool Editor::_clipboard_copy(const Text& text) {
     return false;
 }
 
-std::optional<Text> Editor::_clipboard_paste(bool* too_large) {
-    if (too_large) *too_large = false;
-    ProcessOptions options;
+std::optional<Text> Editor::_clipboard_paste(PasteRefusal* refusal) {
+    if (refusal) *refusal = PasteRefusal::none;
+    const ClipboardLimits& limits = clipboard_limits();
+    ProcessOptions options = clipboard_run();
     options.stdin_data = std::string();  // an input at its end at once, never the terminal's keys
     options.capture_stdout = true;
     options.discard_stderr = true;  // never read: it must not hold memory or end the program
-    options.timeout_seconds = CLIPBOARD_TIMEOUT_SECONDS;
-    options.max_output_bytes = CLIPBOARD_MAX_BYTES;
+    options.max_output_bytes = limits.max_paste_bytes;
+    options.still_writing_bytes = limits.still_writing_bytes;
     for (const auto& program : programs()) {
         if (!applies(program)) continue;
         ProcessResult r = run_process(program.paste_argv, options);
-        // The clipboard is there but too big: the answer, not a reason to
-        // ask the next program (which would serve the same clipboard).
-        if (r.output_overflow && r.out.size() > CLIPBOARD_MAX_BYTES) {
-            if (too_large) *too_large = true;
+        // The clipboard is there but cannot be taken whole: the answer, not a
+        // reason to ask the next program (which would serve the same clipboard).
+        PasteRefusal why = PasteRefusal::none;
+        if (r.output_overflow && r.out.size() > limits.max_paste_bytes) why = PasteRefusal::too_large;
+        else if (r.timed_out && !r.out.empty()) why = PasteRefusal::too_slow;
+        if (why != PasteRefusal::none) {
+            if (refusal) *refusal = why;
             return std::nullopt;
         }
         if (succeeded(r)) return utf8_decode_replace(r.out);

@@ -283,8 +283,10 @@ public:
     // The system clipboard through its programs: whether one took the text;
     // the text one delivered, or none.
     static bool _clipboard_copy(const Text& text);
-    // too_large: set when the clipboard holds more than one paste takes in.
-    static std::optional<Text> _clipboard_paste(bool* too_large = nullptr);
+    // Why a program's answer was not taken: more than one paste takes in, or
+    // not all of it within the time.
+    enum class PasteRefusal { none, too_large, too_slow };
+    static std::optional<Text> _clipboard_paste(PasteRefusal* refusal = nullptr);
     // end clipboard
 
     // ---- Zoom (src/zoom) ----

@@ -66,8 +66,7 @@ Editor::Editor(Screen* screen, std::optional<std::string> path) : stdscr(screen)
         _startup_font_pending = true;
     } else {
         font_ctrl = std::make_unique<TerminalFontCtrl>();
-        font_size = font_size_setting(load_settings());
-        _startup_font_size = font_size;
+        // The size itself is read with the other settings (_complete_settings).
         // Applied once the first frame is drawn: an xterm-like terminal is
         // given a moment to change its size, and the frame need not wait.
         _startup_font_pending = true;
@@ -137,8 +136,14 @@ void Editor::_load_start_document() {
     }
 }
 
+// The one reading of the settings at start: a large settings file costs its
+// reading once.
 void Editor::_complete_settings() {
     SettingsMap cfg = load_settings();
+    if (font_ctrl) {
+        font_size = font_size_setting(cfg);
+        _startup_font_size = font_size;
+    }
     bool added = false;
     auto complete = [&](std::string_view key, SettingValue value) {
         if (cfg.contains(std::string(key))) return;

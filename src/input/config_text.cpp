@@ -15,35 +15,72 @@ std::string config_strip(std::string_view s) {
     return std::string(s.substr(a, b - a));
 }
 
+namespace {
+
+// The line rule for decoded and raw text alike: lines end at LF, CR LF and a
+// lone CR, and a final line end starts no further line.
+template <class View, class Take>
+void split_lines(View s, Take take) {
+    size_t start = 0;
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (s[i] != '\n' && s[i] != '\r') continue;
+        take(s.substr(start, i - start));
+        if (s[i] == '\r' && i + 1 < s.size() && s[i + 1] == '\n') ++i;
+        start = i + 1;
+    }
+    if (start < s.size()) take(s.substr(start));
+}
+
+}  // namespace
+
 std::vector<Text> config_split_lines(const Text& s) {
     std::vector<Text> out;
-    Text cur;
-    for (size_t i = 0; i < s.size(); ++i) {
-        char32_t c = s[i];
-        if (c == U'\n' || c == U'\r') {
-            if (c == U'\r' && i + 1 < s.size() && s[i + 1] == U'\n') ++i;
-            out.push_back(std::move(cur));
-            cur.clear();
-        } else {
-            cur.push_back(c);
-        }
-    }
-    if (!cur.empty()) out.push_back(std::move(cur));
+    split_lines(std::u32string_view(s), [&](std::u32string_view line) { out.emplace_back(line); });
     return out;
 }
 
-bool config_decode_lines(std::string_view bytes, std::vector<Text>& lines, size_t* bad_offset) {
-    try {
-        lines = config_split_lines(utf8_decode(bytes));
-        return true;
-    } catch (const Utf8Error& e) {
-        if (bad_offset) *bad_offset = e.offset;
+bool config_byte_lines(std::string_view bytes, std::vector<std::string_view>& lines, size_t* bad_offset) {
+    lines.clear();
+    const size_t valid = utf8_valid_length(bytes);
+    std::string_view good = bytes.substr(0, valid);
+    if (valid < bytes.size()) {
+        if (bad_offset) *bad_offset = valid;
         // Keep only the lines that ended before the bad byte.
-        Text good = utf8_decode(bytes.substr(0, e.offset));
-        size_t end = good.find_last_of(U"\r\n");
-        lines = end == Text::npos ? std::vector<Text>{} : config_split_lines(good.substr(0, end + 1));
-        return false;
+        size_t end = good.find_last_of("\r\n");
+        good = end == std::string_view::npos ? std::string_view() : good.substr(0, end + 1);
     }
+    split_lines(good, [&](std::string_view line) { lines.push_back(line); });
+    return valid == bytes.size();
+}
+
+bool config_decode_lines(std::string_view bytes, std::vector<Text>& lines, size_t* bad_offset) {
+    std::vector<std::string_view> raw;
+    bool whole = config_byte_lines(bytes, raw, bad_offset);
+    lines.clear();
+    lines.reserve(raw.size());
+    for (std::string_view line : raw) lines.push_back(utf8_decode(line));
+    return whole;
+}
+
+std::string_view config_strip_utf8(std::string_view s) {
+    auto space_at = [&](size_t i, size_t len) {
+        char32_t cp = 0;
+        return len > 0 && i + len <= s.size() && utf8_try_complete(s.substr(i, len), cp) == 1 &&
+               is_unicode_space(cp);
+    };
+    size_t a = 0, b = s.size();
+    while (a < b) {
+        size_t len = static_cast<size_t>(utf8_sequence_length(static_cast<unsigned char>(s[a])));
+        if (!space_at(a, len)) break;
+        a += len;
+    }
+    while (b > a) {
+        size_t lead = b - 1;
+        while (lead > a && (static_cast<unsigned char>(s[lead]) & 0xC0) == 0x80) --lead;
+        if (!space_at(lead, b - lead)) break;
+        b = lead;
+    }
+    return s.substr(a, b - a);
 }
 
 namespace {

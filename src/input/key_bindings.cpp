@@ -5,6 +5,7 @@
 #include "input/config_text.h"
 #include "input/warnings.h"
 #include "platform/fs.h"
+#include "platform/sys.h"
 #include "platform/utf8.h"
 #include "tables/actions.h"
 #include "tables/constants.h"
@@ -109,6 +110,7 @@ void migrate_legacy_keys(const std::string& legacy_path) {
     KeyBindingOverrides overrides;
     for (const auto& row : ACTION_TABLE) overrides.keys[std::string(row.action)] = row.key;
     for (const Text& raw : lines) {
+        throw_if_terminated();
         auto entry = parse_line(raw, false);
         if (!entry) continue;
         std::string name = utf8_encode(entry->name);
@@ -216,6 +218,7 @@ KeyMap load_key_bindings() {
         read_error = e.what();
     }
     for (size_t i = 0; i < lines.size(); ++i) {
+        throw_if_terminated();  // a huge file must not hold up a signal
         auto entry = parse_line(lines[i], true);
         if (!entry) continue;
         std::string name = utf8_encode(entry->name);

@@ -5,6 +5,7 @@
 #include "input/config_text.h"
 #include "input/warnings.h"
 #include "platform/fs.h"
+#include "platform/sys.h"
 #include "platform/utf8.h"
 #include "tables/constants.h"
 
@@ -14,6 +15,7 @@
 #include <climits>
 #include <map>
 #include <string_view>
+#include <unordered_map>
 #include <unistd.h>
 
 namespace {
@@ -31,9 +33,9 @@ std::map<std::string, UnreadFile>& unread_settings_files() {
     return files;
 }
 
-// Legacy JSON nested deeper than this is dropped from the migration: its
-// values are written out by a recursive serialiser.
-constexpr int LEGACY_JSON_MAX_DEPTH = 64;
+// Legacy JSON nested deeper than this is left out of the migration: no
+// setting is that deep, and a hostile file gets no line of its whole depth.
+constexpr size_t LEGACY_JSON_MAX_DEPTH = 64;
 
 struct LayoutKey {
     std::string_view key;
@@ -89,33 +91,133 @@ std::optional<long long> parse_integer(const std::string& s) {
     return static_cast<long long>(v);
 }
 
-// Text of a legacy JSON member for the settings file.
-SettingValue legacy_value(const nlohmann::ordered_json& v) {
-    if (v.is_boolean()) return v.get<bool>();
-    if (v.is_number_integer()) {
-        if (v.is_number_unsigned() && v.get<unsigned long long>() > static_cast<unsigned long long>(LLONG_MAX)) {
-            return v.dump();
-        }
-        return v.get<long long>();
+// The legacy JSON read event by event, its members going straight into the
+// settings map. (A parsed ordered object finds each key by a linear search:
+// a file of many keys would take time in their square.) A value that is an
+// array or object is kept as its compact JSON text, built as it is read.
+class LegacyJsonReader final : public nlohmann::json_sax<nlohmann::json> {
+public:
+    explicit LegacyJsonReader(SettingsMap& cfg) : cfg_(cfg) {}
+
+    bool null() override { return scalar("null", std::string("null")); }
+    bool boolean(bool b) override { return scalar(b ? "true" : "false", b); }
+    bool number_integer(number_integer_t n) override { return scalar(std::to_string(n), static_cast<long long>(n)); }
+    bool number_unsigned(number_unsigned_t n) override {
+        std::string digits = std::to_string(n);
+        if (n > static_cast<number_unsigned_t>(LLONG_MAX)) return scalar(digits, digits);
+        return scalar(digits, static_cast<long long>(n));
     }
-    if (v.is_string()) return v.get<std::string>();
-    return v.dump();
-}
+    bool number_float(number_float_t x, const string_t&) override {
+        std::string text = nlohmann::json(x).dump();
+        return scalar(text, text);
+    }
+    bool string(string_t& s) override {
+        // Quoted only inside a structure: a member's own value is the text.
+        std::string text = open_.empty() ? std::string() : nlohmann::json(s).dump();
+        return scalar(std::move(text), std::move(s));
+    }
+    bool binary(binary_t&) override { return false; }  // not in JSON text
+    bool key(string_t& k) override {
+        throw_if_terminated();
+        if (skipping_ == 0) (open_.empty() ? top_key_ : open_.back().key) = std::move(k);
+        return true;
+    }
+    bool start_object(std::size_t) override { return start(true); }
+    bool start_array(std::size_t) override { return start(false); }
+    bool end_object() override { return end(); }
+    bool end_array() override { return end(); }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
+
+private:
+    // An array or object under a top-level member, its members as JSON text.
+    struct Open {
+        bool object;
+        std::vector<std::pair<std::string, std::string>> members;  // (quoted key, value)
+        std::unordered_map<std::string, size_t> index;             // key -> place in members
+        std::string key;                                           // of the member being read
+    };
+
+    // A scalar: its JSON text inside a structure, its value as a member.
+    bool scalar(std::string json_text, SettingValue value) {
+        throw_if_terminated();
+        if (!in_top_) return false;  // the top level must be an object
+        if (skipping_ > 0) return true;
+        if (open_.empty()) {
+            cfg_.set(top_key_, std::move(value));
+        } else {
+            add(std::move(json_text));
+        }
+        return true;
+    }
+
+    // Within a structure: another member. Of two members with one key the
+    // later value wins, in the earlier one's place, as when parsed whole.
+    void add(std::string json_text) {
+        Open& o = open_.back();
+        if (!o.object) {
+            o.members.emplace_back(std::string(), std::move(json_text));
+            return;
+        }
+        auto [it, added] = o.index.try_emplace(o.key, o.members.size());
+        if (added) o.members.emplace_back(nlohmann::json(o.key).dump(), std::move(json_text));
+        else o.members[it->second].second = std::move(json_text);
+    }
+
+    bool start(bool object) {
+        throw_if_terminated();
+        if (!in_top_) {
+            in_top_ = object;
+            return object;
+        }
+        // Deeper than the limit: left out of its parent altogether.
+        if (skipping_ > 0 || open_.size() + 1 > LEGACY_JSON_MAX_DEPTH) {
+            ++skipping_;
+            return true;
+        }
+        open_.push_back(Open{object, {}, {}, {}});
+        return true;
+    }
+
+    bool end() {
+        throw_if_terminated();
+        if (skipping_ > 0) {
+            --skipping_;
+            return true;
+        }
+        if (open_.empty()) return true;  // the top-level object
+        Open o = std::move(open_.back());
+        open_.pop_back();
+        std::string text(1, o.object ? '{' : '[');
+        for (size_t i = 0; i < o.members.size(); ++i) {
+            if (i) text += ',';
+            if (o.object) text.append(o.members[i].first).append(":");
+            text += o.members[i].second;
+        }
+        text += o.object ? '}' : ']';
+        if (open_.empty()) {
+            cfg_.set(top_key_, std::move(text));
+        } else {
+            add(std::move(text));
+        }
+        return true;
+    }
+
+    SettingsMap& cfg_;
+    bool in_top_ = false;
+    std::string top_key_;
+    std::vector<Open> open_;
+    size_t skipping_ = 0;  // depth within a structure being left out
+};
 
 // Moves the legacy JSON settings into the settings file; any failure leaves
-// the legacy file in place and says nothing.
+// the legacy file in place and says nothing. A termination signal ends it
+// (the legacy file stays for the next start).
 void migrate_legacy_settings(const ConfigPaths& paths) {
     SettingsMap cfg;
     try {
-        using Json = nlohmann::ordered_json;
-        const Json::parser_callback_t shallow = [](int depth, Json::parse_event_t event, Json&) {
-            return depth <= LEGACY_JSON_MAX_DEPTH ||
-                   (event != Json::parse_event_t::object_start && event != Json::parse_event_t::array_start);
-        };
-        auto json = Json::parse(read_regular_file(paths.legacy_settings_path), shallow);
-        if (!json.is_object()) return;
-        for (const auto& [key, value] : json.items()) cfg.set(key, legacy_value(value));
-    } catch (...) {
+        LegacyJsonReader reader(cfg);
+        if (!nlohmann::json::sax_parse(read_regular_file(paths.legacy_settings_path), &reader)) return;
+    } catch (const std::exception&) {
         return;
     }
     if (!save_settings(cfg)) return;
@@ -175,18 +277,21 @@ SettingsMap load_settings() {
         unread(e.what());
         return cfg;
     }
-    std::vector<Text> lines;
+    // Left as UTF-8 line by line: widening a file of a million settings whole
+    // would cost four times its size.
+    std::vector<std::string_view> lines;
     size_t bad = 0;
-    if (!config_decode_lines(bytes, lines, &bad)) unread("invalid UTF-8 at byte " + std::to_string(bad));
-    for (const Text& raw : lines) {
-        Text line = config_strip(raw);
-        if (line.empty() || line[0] == U'#' || line[0] == U';' || line[0] == U'[') continue;
-        size_t sep = line.find(U':');
-        if (sep == Text::npos) sep = line.find(U'=');
-        if (sep == Text::npos) continue;
-        std::string key = utf8_encode(config_strip(line.substr(0, sep)));
-        std::string value = utf8_encode(config_strip(line.substr(sep + 1)));
-        cfg.set(key, parse_setting_value(value));
+    if (!config_byte_lines(bytes, lines, &bad)) unread("invalid UTF-8 at byte " + std::to_string(bad));
+    cfg.reserve(lines.size());
+    for (std::string_view raw : lines) {
+        throw_if_terminated();
+        std::string_view line = config_strip_utf8(raw);
+        if (line.empty() || line[0] == '#' || line[0] == ';' || line[0] == '[') continue;
+        size_t sep = line.find(':');
+        if (sep == std::string_view::npos) sep = line.find('=');
+        if (sep == std::string_view::npos) continue;
+        std::string key(config_strip_utf8(line.substr(0, sep)));
+        cfg.set(key, parse_setting_value(std::string(config_strip_utf8(line.substr(sep + 1)))));
     }
     return cfg;
 }

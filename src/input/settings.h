@@ -21,6 +21,10 @@ public:
     const SettingValue* find(const std::string& key) const;
     bool contains(const std::string& key) const { return find(key) != nullptr; }
     void set(const std::string& key, SettingValue value);
+    void reserve(size_t n) {
+        entries_.reserve(n);
+        index_.reserve(n);
+    }
     size_t size() const { return entries_.size(); }
     bool empty() const { return entries_.empty(); }
     auto begin() const { return entries_.begin(); }

@@ -167,7 +167,9 @@ ProcessResult run_process(const std::vector<std::string>& argv, const ProcessOpt
     for (int sig : {SIGPIPE, SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGWINCH, SIGCHLD}) sigaddset(&defaults, sig);
     posix_spawnattr_setsigmask(&attr, &empty);
     posix_spawnattr_setsigdefault(&attr, &defaults);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    short flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
+    if (options.new_session) flags |= POSIX_SPAWN_SETSID;
+    posix_spawnattr_setflags(&attr, flags);
 
     std::vector<char*> args;
     for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
@@ -194,9 +196,23 @@ ProcessResult run_process(const std::vector<std::string>& argv, const ProcessOpt
     if (p.in_w >= 0 && input.empty()) close_fd(p.in_w);
 
     const bool timed = options.timeout_seconds > 0;
-    const double deadline = now() + options.timeout_seconds;
+    double deadline = now() + options.timeout_seconds;
+    size_t captured_at_period_start = 0;
+    // Past the deadline: ended, unless the child is still writing fast enough.
+    auto time_is_up = [&] {
+        if (now() < deadline) return false;
+        const size_t captured = result.out.size() + result.err.size();
+        const bool still_writing = p.out_r >= 0 || p.err_r >= 0;
+        if (options.still_writing_bytes > 0 && still_writing &&
+            captured - captured_at_period_start >= options.still_writing_bytes) {
+            captured_at_period_start = captured;
+            deadline = now() + options.timeout_seconds;
+            return false;
+        }
+        return true;
+    };
     auto kill_and_reap = [&](bool overflow = false) {
-        ::kill(pid, SIGKILL);
+        ::kill(options.new_session ? -pid : pid, SIGKILL);
         (overflow ? result.output_overflow : result.timed_out) = true;
         result.exit_status = wait_blocking(pid);
         return result;
@@ -208,9 +224,8 @@ ProcessResult run_process(const std::vector<std::string>& argv, const ProcessOpt
     while (p.in_w >= 0 || p.out_r >= 0 || p.err_r >= 0) {
         int wait_ms = -1;
         if (timed) {
-            double left = deadline - now();
-            if (left <= 0) return kill_and_reap();
-            wait_ms = static_cast<int>(left * 1000) + 1;
+            if (time_is_up()) return kill_and_reap();
+            wait_ms = static_cast<int>(std::max(0.0, deadline - now()) * 1000) + 1;
         }
         struct pollfd fds[3];
         int n = 0;
@@ -252,9 +267,8 @@ ProcessResult run_process(const std::vector<std::string>& argv, const ProcessOpt
             return result;
         }
         if (r < 0 && errno != EINTR) return result;
-        double left = deadline - now();
-        if (left <= 0) return kill_and_reap();
-        struct timespec pause{0, static_cast<long>(std::min(left, 0.005) * 1e9)};
+        if (time_is_up()) return kill_and_reap();
+        struct timespec pause{0, static_cast<long>(std::clamp(deadline - now(), 0.0, 0.005) * 1e9)};
         ::nanosleep(&pause, nullptr);
     }
 }

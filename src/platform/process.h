@@ -13,6 +13,15 @@ struct ProcessOptions {
     bool discard_stderr = false;
     double timeout_seconds = 0;             // 0: no time-out
     size_t max_output_bytes = 0;            // per captured stream; beyond it the child is killed; 0: no limit
+    // A child still writing captured output when its time is up gets another
+    // period whenever the last one brought at least this many bytes, so that
+    // a large output meets max_output_bytes however busy the machine is.
+    // 0: the time-out is final.
+    size_t still_writing_bytes = 0;
+    // The child leads a session of its own without a controlling terminal, so
+    // that nothing it starts can open /dev/tty and read the editor's keys. At
+    // its time-out its whole process group is killed.
+    bool new_session = false;
 };
 
 struct ProcessResult {

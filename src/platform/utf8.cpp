@@ -120,6 +120,23 @@ Text decode(std::string_view bytes, bool strict, bool* replaced = nullptr) {
 
 }  // namespace
 
+size_t utf8_valid_length(std::string_view bytes) {
+    size_t i = 0;
+    while (i < bytes.size()) {
+        while (i + 8 <= bytes.size() && (load8(bytes.data() + i) & HIGH_BITS) == 0) i += 8;
+        if (i >= bytes.size()) break;
+        if (static_cast<unsigned char>(bytes[i]) < 0x80) {
+            ++i;
+            continue;
+        }
+        char32_t cp;
+        int n = decode_one(bytes, i, cp);
+        if (n == 0) return i;
+        i += static_cast<size_t>(n);
+    }
+    return bytes.size();
+}
+
 Text utf8_decode(std::string_view bytes) { return decode(bytes, true); }
 
 Text utf8_decode_replace(std::string_view bytes) { return decode(bytes, false); }

@@ -15,6 +15,8 @@ struct Utf8Error : std::runtime_error {
 // Strict decoding: throws Utf8Error on any malformed, overlong, surrogate or
 // out-of-range sequence.
 Text utf8_decode(std::string_view bytes);
+// Length of the longest prefix of bytes that is valid UTF-8.
+size_t utf8_valid_length(std::string_view bytes);
 // Lenient decoding: every malformed sequence becomes one U+FFFD.
 Text utf8_decode_replace(std::string_view bytes);
 // The same; sets replaced when a sequence was replaced (never clears it).

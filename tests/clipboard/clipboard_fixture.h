@@ -4,6 +4,7 @@
 #pragma once
 
 #include "../core/editor_fixture.h"
+#include "clipboard/transport.h"
 
 #include <sys/stat.h>
 
@@ -22,6 +23,7 @@ public:
     }
     void TearDown() override {
         for (const char* name : {"PATH", "WAYLAND_DISPLAY", "DISPLAY"}) sys_overrides().env.erase(name);
+        clipboard_limits() = ClipboardLimits{};
         EditorTest::TearDown();
     }
 

@@ -332,15 +332,36 @@ TEST_F(ClipboardTest, PastedControlCharactersSaveToAValidOdt) {
     EXPECT_EQ(back.lines, std::vector<Text>{want});
 }
 
-// A clipboard holding more than the editor takes in one paste is refused with
-// a message; the document and the internal clipboard's text stay as they were.
-TEST_F(ClipboardTest, OversizedClipboardIsRefused) {
-    program("pbpaste", "head -c 80000000 /dev/zero");
-    make();
-    doc({"keep"});
-    ed->cx = 2;
-    ed->do_paste();
-    EXPECT_EQ(msg(), "Clipboard too large to paste (more than 64 MiB).");
-    EXPECT_EQ(ed->lines, std::vector<Text>{U"keep"});
-    EXPECT_FALSE(ed->modified);
+// A clipboard that cannot be taken whole is refused with a message saying
+// why, never as an empty clipboard; the document and the internal clipboard
+// stay as they were. The limits are small, so reaching them races no clock.
+TEST_F(ClipboardTest, PasteRefusals) {
+    struct Case {
+        const char* name;
+        ClipboardLimits limits;
+        std::string program;
+        std::string message;
+    } cases[] = {
+        {"more than the limit", {600, 1 << 20, 1}, "head -c 2000000 /dev/zero; exec sleep 600",
+         "Clipboard too large to paste (more than 64 MiB)."},
+        // Still arriving when the time is up: its size decides.
+        {"more than the limit, slower than the time limit", {1, 4 << 20, 1},
+         "while :; do head -c 65536 /dev/zero; sleep 0.05; done", "Clipboard too large to paste (more than 64 MiB)."},
+        {"part of it, then nothing more", {2, 1 << 20, 1 << 20}, "printf part; exec sleep 600",
+         "Clipboard too slow to paste: its program did not finish in time."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        clipboard_limits() = c.limits;
+        program("pbpaste", c.program);
+        Editor::_internal_clipboard = {U"internal"};
+        make();
+        doc({"keep"});
+        ed->cx = 2;
+        ed->do_paste();
+        EXPECT_EQ(msg(), c.message);
+        EXPECT_EQ(ed->lines, std::vector<Text>{U"keep"});
+        EXPECT_FALSE(ed->modified);
+        EXPECT_EQ(Editor::_internal_clipboard, std::vector<Text>{U"internal"});
+    }
 }

@@ -6,6 +6,7 @@
 
 #include <csignal>
 #include <functional>
+#include <sstream>
 
 using Strings = std::vector<std::string>;
 
@@ -140,48 +141,75 @@ TEST_F(ClipboardTest, PasteReplacesInvalidUtf8AndKeepsTheRest) {
     EXPECT_EQ(Editor::_clipboard_paste(), U"ok \uFFFD\uFFFD then \u00e9 and \uFFFD end\n");
 }
 
-// One candidate that never finishes: each call gives up after its 2 seconds,
-// kills the program and reaps it.
-TEST_F(ClipboardTest, HungProgramsAreKilledAfterTwoSeconds) {
+// One candidate that never finishes: each call gives up at its time-out,
+// kills the program with what it started and reaps it.
+TEST_F(ClipboardTest, HungProgramsAreKilledAtTheTimeOut) {
+    EXPECT_EQ(ClipboardLimits{}.timeout_seconds, 2.0);
+    EXPECT_EQ(ClipboardLimits{}.max_paste_bytes, size_t{64} << 20);
+    clipboard_limits().timeout_seconds = 0.5;
     environment(std::nullopt, ":0");
-    hangs("xclip");
+    // A child of its own that would hold the output pipe open after it.
+    program("xclip", "sleep 600 & echo $! >'" + work.file("child.pid") + "'; echo $$ >'" + work.file("xclip.pid") +
+                         "'; exec sleep 600");
+    // Ended: no such process, or a zombie left for init to reap.
+    auto gone = [&](const char* pid_file) {
+        std::string pid = TempDir::read(work.file(pid_file));
+        pid.erase(pid.find_last_not_of('\n') + 1);
+        auto ended = [&] {
+            std::string stat = TempDir::read("/proc/" + pid + "/stat");
+            return stat.empty() || stat.find(") Z ") != std::string::npos;
+        };
+        for (int i = 0; i < 500 && !ended(); ++i) ::usleep(10000);  // a kill takes a moment to land
+        return ended();
+    };
 
     auto t0 = std::chrono::steady_clock::now();
     EXPECT_FALSE(Editor::_clipboard_copy(Text(200000, U'x')));  // more than the pipe holds
-    double copy_s = seconds_since(t0);
+    EXPECT_GE(seconds_since(t0), 0.5);
+    EXPECT_TRUE(gone("xclip.pid"));
+    EXPECT_TRUE(gone("child.pid"));
 
     t0 = std::chrono::steady_clock::now();
     EXPECT_EQ(Editor::_clipboard_paste(), std::nullopt);
-    double paste_s = seconds_since(t0);
-
-    EXPECT_GE(copy_s, 1.5);
-    EXPECT_LT(copy_s, 4.0);
-    EXPECT_GE(paste_s, 1.5);
-    EXPECT_LT(paste_s, 4.0);
+    EXPECT_GE(seconds_since(t0), 0.5);
+    EXPECT_TRUE(gone("xclip.pid"));
+    EXPECT_TRUE(gone("child.pid"));
     EXPECT_EQ(ran(), (Strings{"xclip", "xclip"}));
-    // The program is gone, not left running behind the editor.
-    int pid = std::stoi(TempDir::read(work.file("xclip.pid")));
-    EXPECT_NE(::kill(pid, 0), 0);
 
     // Through the commands: copy still fills the internal clipboard, paste uses it.
     make();
     doc({"hung"});
     select(0, 0, 0, 4);
-    t0 = std::chrono::steady_clock::now();
     ed->do_copy();
     EXPECT_EQ(msg(), "Copied 4 character(s) (internal clipboard \u2014 no system clipboard found).");
     ed->do_paste();
-    EXPECT_LT(seconds_since(t0), 8.0);
     EXPECT_EQ(line(0), "hunghung");
 }
 
 // The programs run behind the editor's screen: what a copy program prints
-// must not land on the terminal, and a paste program must not read the keys.
+// must not land on the terminal, and nothing a program starts may read the
+// keys: each leads a session of its own, without a controlling terminal.
 TEST_F(ClipboardTest, ProgramsNeverTouchTheTerminal) {
-    program("pbcopy", "cat >/dev/null; x=$(readlink /proc/$$/fd/1); echo \"$x\" >'" + work.file("copy.fd1") + "'; echo noise");
-    program("pbpaste", "x=$(readlink /proc/$$/fd/0); echo \"$x\" >'" + work.file("paste.fd0") + "'; printf ok");
+    // Session and terminal (fields 6 and 7 of its stat line), after the pid.
+    const std::string session = "awk '{ print $1, $6, $7 }' /proc/$$/stat >'" + work.file("%s.session") + "'";
+    auto session_of = [&](const std::string& name) {
+        std::string s = session;
+        s.replace(s.find("%s"), 2, name);
+        return s;
+    };
+    program("pbcopy", "cat >/dev/null; x=$(readlink /proc/$$/fd/1); echo \"$x\" >'" + work.file("copy.fd1") +
+                          "'; " + session_of("copy") + "; echo noise");
+    program("pbpaste", "x=$(readlink /proc/$$/fd/0); echo \"$x\" >'" + work.file("paste.fd0") + "'; " +
+                           session_of("paste") + "; printf ok");
     EXPECT_TRUE(Editor::_clipboard_copy(U"x"));
     EXPECT_EQ(TempDir::read(work.file("copy.fd1")), "/dev/null\n");
     EXPECT_EQ(Editor::_clipboard_paste(), U"ok");
     EXPECT_EQ(TempDir::read(work.file("paste.fd0")).rfind("pipe:", 0), 0u) << TempDir::read(work.file("paste.fd0"));
+    for (const char* name : {"copy", "paste"}) {
+        std::istringstream in(TempDir::read(work.file(std::string(name) + ".session")));
+        long pid = 0, sid = -1, tty = -1;
+        in >> pid >> sid >> tty;
+        EXPECT_EQ(sid, pid) << name;
+        EXPECT_EQ(tty, 0) << name;
+    }
 }

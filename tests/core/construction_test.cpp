@@ -9,11 +9,11 @@
 
 namespace {
 
-std::string settings_text(const TempDir& home) {
+std::string settings_text(const TempHome& home) {
     return TempDir::read(home.path() + "/.config/inkwren/inkwren.conf");
 }
 
-void write_settings(const TempDir& home, const std::string& text) {
+void write_settings(const TempHome& home, const std::string& text) {
     std::filesystem::create_directories(home.path() + "/.config/inkwren");
     std::ofstream(home.path() + "/.config/inkwren/inkwren.conf") << text;
 }

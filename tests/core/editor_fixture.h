@@ -2,9 +2,8 @@
 // writer captured and no end-of-process hook registered.
 #pragma once
 
-#include "input/config_fs.h"
 #include "../support/plain_terminal.h"
-#include "../support/temp_dir.h"
+#include "../support/temp_home.h"
 #include "core/editor.h"
 #include "core/exit_hooks.h"
 #include "support/fake_screen.h"
@@ -38,8 +37,6 @@ class EditorTest : public ::testing::Test {
 public:
     PlainTerminal plain_terminal;
     void SetUp() override {
-        sys_overrides().env["HOME"] = home.path();
-        reload_config_paths();
         tty_log().clear();
         sys_overrides().tty_writer = [](const std::string& bytes) {
             tty_log() += bytes;
@@ -58,8 +55,6 @@ public:
         sys_overrides().tty_writer = nullptr;
         sys_overrides().clock = nullptr;
         sys_overrides().sleep = nullptr;
-        sys_overrides().env.erase("HOME");
-        reload_config_paths();
     }
 
     Editor& make(std::optional<std::string> path = std::nullopt) {
@@ -101,7 +96,7 @@ public:
         }
     }
 
-    TempDir home;
+    TempHome home;
     FakeScreen screen{24, 80};
     std::unique_ptr<Editor> ed;
 

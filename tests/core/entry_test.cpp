@@ -5,7 +5,7 @@
 #include "input/warnings.h"
 #include "support/fake_screen.h"
 #include "platform/sys.h"
-#include "support/temp_dir.h"
+#include "support/temp_home.h"
 #include "tables/constants.h"
 #include "zoom/font_ctrl.h"
 
@@ -184,6 +184,7 @@ TEST(Entry, ScreenWrapperRestoresTheTerminalHoweverTheFunctionEnds) {
 }
 
 TEST(Entry, FontReportWinsAndNeverTouchesTheScreen) {
+    TempHome home;
     EnvGuard env;
     env.set("ESCDELAY", nullptr);
     for (const char* v : {"KITTY_WINDOW_ID", "KITTY_PID", "FOOT_VERSION", "FOOT_SERVER_SOCKET", "VTE_VERSION",
@@ -206,6 +207,7 @@ TEST(Entry, FontReportWinsAndNeverTouchesTheScreen) {
 }
 
 TEST(Entry, KeyDebugModeStatuses) {
+    TempHome home;
     EnvGuard env;
     g_log = {};
     EXPECT_EQ(start({"doc.odt", "--key-debug"}, factory("a\x03")), 0);
@@ -223,6 +225,7 @@ TEST(Entry, KeyDebugModeStatuses) {
 }
 
 TEST(Entry, UnselectableLocaleEndsWithStatusOneBeforeTheScreen) {
+    TempHome home;
     EnvGuard env;
     env.set("LC_ALL", "xx_NOWHERE.UTF-8");
     g_log = {};
@@ -267,9 +270,7 @@ TEST(Entry, InterruptWhileTheEditorRunsEndsQuietlyWithStatusZero) {
     struct InterruptedScreen : LoggingScreen {
         int getch() override { throw TerminationRequest{SIGINT}; }
     };
-    TempDir home;
-    sys_overrides().env["HOME"] = home.path();
-    reload_config_paths();
+    TempHome home;
     g_log = {};
     testing::internal::CaptureStderr();
     int status = start({"doc.txt"}, [] {
@@ -280,8 +281,6 @@ TEST(Entry, InterruptWhileTheEditorRunsEndsQuietlyWithStatusZero) {
     EXPECT_EQ(status, 0);
     EXPECT_EQ(g_log.made, 1);
     EXPECT_EQ(tail(g_log.calls, 4), RESTORED);
-    sys_overrides() = SysOverrides{};
-    reload_config_paths();
     restore_signals();
 }
 

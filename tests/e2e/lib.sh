@@ -104,12 +104,17 @@ EOF
     e2e_tmux new-session -d -s main -x 80 -y 24 -c "$E2E_WORK" \
         "${env[@]}" bash "$runner" "$E2E_TMP" "${E2E_STDIN:--}" "$E2E_BIN" "$@" ||
         e2e_fail "tmux could not start"
+    e2e_wait_file "$E2E_TMP/pid" "the program did not start"
+    E2E_PID=$(cat "$E2E_TMP/pid")
+}
+
+# Waits until FILE exists and is not empty, else fails with MESSAGE.
+e2e_wait_file() {
     local deadline=$((SECONDS + E2E_TIMEOUT))
-    until [ -s "$E2E_TMP/pid" ]; do
-        [ $SECONDS -lt $deadline ] || e2e_fail "the program did not start"
+    until [ -s "$1" ]; do
+        [ $SECONDS -lt $deadline ] || e2e_fail "$2"
         sleep 0.02
     done
-    E2E_PID=$(cat "$E2E_TMP/pid")
 }
 
 # After a run has ended: removes its pane and records so that e2e_start can

@@ -80,7 +80,31 @@ case_hung_program() {
 }
 
 # Each case in its own subshell, with its own tmux server and temp folder.
-for c in case_copy_then_paste case_hung_program; do
+# A paste program that leaves a child reading the terminal: the child cannot
+# open it, and the keys typed next reach the document.
+case_paste_program_leaves_a_terminal_reader() {
+    e2e_init "$1"
+    e2e_fake_tool pbpaste '(cat /dev/tty >"$HOME/stolen" 2>/dev/null; echo "status $?" >"$HOME/reader") </dev/null >/dev/null 2>&1 &
+printf pasted'
+    e2e_start
+    e2e_wait_for "Ln 1/1"
+    e2e_key C-v
+    e2e_wait_for "Pasted 6 character(s)."
+    e2e_type "abc"
+    e2e_wait_for "pastedabc"
+    e2e_type "def"
+    e2e_wait_for "pastedabcdef"
+    e2e_wait_file "$E2E_HOME/reader" "the reader is still reading the terminal"
+    [ "$(cat "$E2E_HOME/reader")" != "status 0" ] || e2e_fail "the reader could read the terminal"
+    [ ! -s "$E2E_HOME/stolen" ] || e2e_fail "keys taken by the reader: $(cat "$E2E_HOME/stolen")"
+    e2e_key C-q
+    e2e_wait_for "Save before exit?"
+    e2e_type "n"
+    e2e_wait_exit 0
+    e2e_assert_tty_restored
+}
+
+for c in case_copy_then_paste case_hung_program case_paste_program_leaves_a_terminal_reader; do
     ("$c" "$1") || { echo "in $c" >&2; exit 1; }
 done
 e2e_pass

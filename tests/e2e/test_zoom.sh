@@ -75,7 +75,8 @@ for sig in TERM HUP; do
     e2e_signal $sig
     e2e_wait_exit
     deadline=$((SECONDS + E2E_TIMEOUT))
-    until tail -c 200 "$E2E_TMP/out.bin" | grep -qaF $'\e]50;font=*-16'; do
+    # The last size sent, whatever the shell prints about the signal after it.
+    until [ "$(grep -ao $'\e]50;font=\\*-[0-9]*' "$E2E_TMP/out.bin" | tail -1)" = $'\e]50;font=*-16' ]; do
         [ $SECONDS -lt $deadline ] || e2e_fail "SIG$sig: the start-up size was not put back: $(cat -v "$E2E_TMP/out.bin" | tail -c 300)"
         sleep 0.05
     done

@@ -6,24 +6,13 @@
 #include "support/fake_screen.h"
 #include "platform/utf8.h"
 #include "../support/plain_terminal.h"
+#include "../support/temp_home.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
-
-struct TempHome {
-    TempHome() {
-        char tmpl[] = "/tmp/inkwren-edit-XXXXXX";
-        dir = mkdtemp(tmpl);
-        setenv("HOME", dir.c_str(), 1);
-    }
-    ~TempHome() { std::filesystem::remove_all(dir); }
-    std::string dir;
-};
 
 struct Doc {
     std::vector<std::string> lines{""};
@@ -33,6 +22,7 @@ struct Doc {
 
 class EditTest : public ::testing::Test {
 protected:
+    TempHome home;
     PlainTerminal plain_terminal;
     EditTest() : screen(24, 80), ed(&screen, std::nullopt) {}
 
@@ -59,7 +49,6 @@ protected:
         for (char32_t c : T(s)) ed.insert_char(c);
     }
 
-    TempHome home;
     FakeScreen screen;
     Editor ed;
 };

@@ -33,6 +33,8 @@ fi
 sources=("$src"/src/formats/*.cpp "$src/src/platform/utf8.cpp" "$src/src/platform/fs.cpp" "$src/src/platform/sys.cpp")
 clang++ -std=c++20 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
   -I"$src/src" "${sources[@]}" "$src/tests/fuzz/odt_reader_fuzz.cpp" -lz -lexpat -o "$work/odt_reader_fuzz"
-# rss_limit keeps a memory blow-up a failure; the corpus grows in the work folder only.
-"$work/odt_reader_fuzz" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 \
+# rss_limit keeps a memory blow-up a failure; the corpus grows in the work folder
+# only. An input that inflates to megabytes of XML takes seconds under the
+# sanitizers and longer on a busy machine: a unit is a hang only after a minute.
+"$work/odt_reader_fuzz" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=60 \
   -artifact_prefix="$work/" "$work/corpus"

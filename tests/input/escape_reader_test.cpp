@@ -1,4 +1,5 @@
 #include "../support/plain_terminal.h"
+#include "../support/temp_home.h"
 #include "core/editor.h"
 #include "support/fake_screen.h"
 #include "platform/key_reader.h"
@@ -22,6 +23,7 @@ void fake_sleep(double s) {
 
 class EscapeReaderTest : public ::testing::Test {
 protected:
+    TempHome home;
     PlainTerminal plain_terminal;
     void SetUp() override {
         g_now = 100;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 
 namespace {
@@ -109,11 +110,15 @@ TEST_F(SettingsFileTest, ReadsLinesForgivingly) {
                  ": value\n"
                  "key:\n"
                  "font_size = 007\n"
-                 "a: later\n");
+                 "a: later\n"
+                 "\u3000wide\u00a0: caf\u00e9\u2028\xc2\x85\n"
+                 "\u2003note\u3000x: \u00a0kept\u3000x\u205f\n"
+                 "\u2003[section after white space\n");
     SettingsMap got = load_settings();
     SettingsMap want = make({{"typewriter", true}, {"cursor_type", std::string("bar # thin")},
                              {"label = see", std::string("below")}, {"a", std::string("later")},
-                             {"", std::string("value")}, {"key", std::string("")}, {"font_size", 7LL}});
+                             {"", std::string("value")}, {"key", std::string("")}, {"font_size", 7LL},
+                             {"wide", std::string("caf\u00e9")}, {"note\u3000x", std::string("kept\u3000x")}});
     EXPECT_EQ(got, want);
     ASSERT_NE(got.find("typewriter"), nullptr);
     EXPECT_TRUE(setting_is_yes(*got.find("typewriter")));
@@ -213,6 +218,81 @@ TEST_F(SettingsFileTest, ManyKeysKeepTheirOrderAndLastValue) {
     EXPECT_EQ(*cfg.find("key7"), SettingValue(std::string("last")));
     EXPECT_EQ(*cfg.find("key99999"), SettingValue(99999LL));
     EXPECT_EQ(std::next(cfg.begin(), 8)->first, "key8");
+}
+
+// Every kind of JSON value, as its member lands in the settings; a structure
+// keeps its compact JSON text, members in file order, as the JSON library
+// itself would write it.
+TEST_F(SettingsFileTest, LegacyValuesOfEveryKind) {
+    struct Case {
+        const char* json;
+        SettingValue want;  // read back from the new file
+    } cases[] = {
+        {"true", true},
+        {"false", false},
+        {"null", std::string("null")},
+        {"-42", -42LL},
+        {"9223372036854775807", 9223372036854775807LL},
+        {"18446744073709551615", std::string("18446744073709551615")},
+        {"1.5", std::string("1.5")},
+        {"1E3", std::string("1000.0")},
+        {"\"a\\\"b\\u00e9\"", std::string("a\"b\u00e9")},
+        {"\"  yes \"", true},
+        {"[]", std::string("[]")},
+        {"{}", std::string("{}")},
+        {"[1, \"two\", [true, null], {\"k\": 2.5}]", std::string("[1,\"two\",[true,null],{\"k\":2.5}]")},
+        {R"({"b": 1, "a": {"x": "\u0001\n"}, "b": 2})", std::string(R"({"b":2,"a":{"x":"\u0001\n"}})")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.json);
+        write_config("config", std::string(R"({"v": )") + c.json + "}");
+        SettingsMap cfg = load_settings();
+        ASSERT_NE(cfg.find("v"), nullptr);
+        EXPECT_EQ(*cfg.find("v"), c.want);
+        EXPECT_FALSE(config_exists("config"));
+        std::filesystem::remove(dir + "/inkwren.conf");
+    }
+}
+
+// A million keys: one reading, order of first appearance, the last value of a
+// repeated key.
+TEST_F(SettingsFileTest, LegacyWithAMillionKeys) {
+    const int n = 1000000;
+    std::string json = "{";
+    for (int i = 0; i < n; ++i) json += "\"k" + std::to_string(i) + "\": " + std::to_string(i) + ",";
+    json += R"("k7": "last", "typewriter": true})";
+    write_config("config", json);
+    SettingsMap cfg = load_settings();
+    EXPECT_FALSE(config_exists("config"));
+    ASSERT_EQ(cfg.size(), static_cast<size_t>(n) + 4);
+    EXPECT_EQ(std::next(cfg.begin(), 4)->first, "k0");
+    EXPECT_EQ(*cfg.find("k7"), SettingValue(std::string("last")));
+    EXPECT_EQ(*cfg.find("k999999"), SettingValue(999999LL));
+    EXPECT_EQ(*cfg.find("typewriter"), SettingValue(true));
+}
+
+// A termination signal during the reading ends it: the legacy file stays for
+// the next start, and no half-made settings file is left.
+TEST_F(SettingsFileTest, TerminationSignalEndsTheReading) {
+    install_termination_handlers();
+    struct Case {
+        const char* file;
+        std::string text;
+    } cases[] = {
+        {"config", R"({"typewriter": true, "font_size": 16})"},
+        {"inkwren.conf", "typewriter: yes\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        std::filesystem::remove_all(dir);
+        write_config(c.file, c.text);
+        ::raise(SIGTERM);
+        EXPECT_THROW(load_settings(), TerminationRequest);
+        EXPECT_EQ(read_config(c.file), c.text);
+        EXPECT_EQ(std::filesystem::directory_iterator(dir)->path().filename(), c.file);
+        EXPECT_FALSE(load_settings().empty());  // the flag is spent
+    }
+    for (int sig : TERMINATION_SIGNALS) std::signal(sig, SIG_DFL);
 }
 
 TEST_F(SettingsFileTest, LegacyIgnoredOnceSettingsExist) {

@@ -6,10 +6,12 @@
 #include "platform/process.h"
 #include "platform/utf8.h"
 #include "support/temp_dir.h"
+#include "support/temp_home.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 
 namespace {
@@ -368,6 +370,10 @@ int main(int argc, char** argv) {
         std::printf("soffice not found: LibreOffice interoperability tests skipped\n");
         return 77;
     }
+    // LibreOffice keeps caches and settings in the home folder: it gets one of
+    // its own, and no other place named by the environment.
+    TempHome home;
+    for (const char* var : {"XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME"}) ::unsetenv(var);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

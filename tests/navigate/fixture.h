@@ -1,10 +1,12 @@
-// An editor on a fake screen, with a document given as UTF-8 lines.
+// An editor on a fake screen, with a document given as UTF-8 lines and a
+// temporary HOME.
 #pragma once
 
 #include "core/editor.h"
 #include "support/fake_screen.h"
 #include "platform/utf8.h"
 #include "../support/plain_terminal.h"
+#include "../support/temp_home.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +15,7 @@
 #include <vector>
 
 struct EditorOnFakeScreen {
+    TempHome home;
     PlainTerminal plain_terminal;
     explicit EditorOnFakeScreen(std::vector<std::string> doc = {""}, int rows = 24, int cols = 80)
         : screen(rows, cols), ed(&screen, std::nullopt) {

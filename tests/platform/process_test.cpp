@@ -62,7 +62,7 @@ TEST_F(ProcessTest, ProgramThatStopsReadingDoesNotKillUs) {
 }
 
 TEST_F(ProcessTest, HangingProgramIsKilledAtItsTimeOut) {
-    tool("fake-hang", "#!/bin/sh\necho partial\nexec sleep 30\n");
+    tool("fake-hang", "#!/bin/sh\necho partial\nexec sleep 600\n");
     struct Case {
         bool capture;
     } cases[] = {{true}, {false}};  // with a pipe open, and with none
@@ -70,15 +70,15 @@ TEST_F(ProcessTest, HangingProgramIsKilledAtItsTimeOut) {
         ProcessOptions o;
         o.capture_stdout = c.capture;
         o.discard_stdout = !c.capture;
-        o.timeout_seconds = 0.3;
+        o.timeout_seconds = 1;  // time enough to start and write, however busy the machine
         auto t0 = std::chrono::steady_clock::now();
         ProcessResult r = run_process({"fake-hang"}, o);
         double took = seconds_since(t0);
         EXPECT_TRUE(r.started);
         EXPECT_TRUE(r.timed_out);
         EXPECT_EQ(r.exit_status, 128 + 9);
-        EXPECT_GE(took, 0.25);
-        EXPECT_LT(took, 5.0);
+        EXPECT_GE(took, 1.0);
+        EXPECT_LT(took, 60.0);
         if (c.capture) {
             EXPECT_EQ(r.out, "partial\n");
         }

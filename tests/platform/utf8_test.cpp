@@ -11,11 +11,23 @@ TEST(Utf8, RoundTripsEveryPlane) {
     EXPECT_EQ(utf8_decode(utf8_encode(t)), t);
 }
 
+// The valid length stops where strict decoding reports the first bad byte,
+// also past a run of ASCII longer than a machine word.
 TEST(Utf8, StrictRejectsMalformed) {
+    const std::string ascii = "0123456789abcdef";
     const char* bad[] = {"\x80", "\xc3", "\xc0\xaf", "\xed\xa0\x80", "\xf4\x90\x80\x80", "\xff", "a\xe2\x82"};
     for (const char* b : bad) {
-        EXPECT_THROW(utf8_decode(b), Utf8Error) << b;
+        for (const std::string& text : {std::string(b), ascii + "\xc3\xa9" + b + "z"}) {
+            SCOPED_TRACE(text);
+            try {
+                utf8_decode(text);
+                ADD_FAILURE() << "no error";
+            } catch (const Utf8Error& e) {
+                EXPECT_EQ(utf8_valid_length(text), e.offset);
+            }
+        }
     }
+    EXPECT_EQ(utf8_valid_length(ascii + "\xf0\x9f\x98\x80" + ascii), 2 * ascii.size() + 4);
 }
 
 TEST(Utf8, ReplaceModeGivesOneReplacementPerBadSequence) {

@@ -233,7 +233,7 @@ TEST(Toggles, TypewriterShowsAndStoresItsState) {
 TEST(Toggles, TypewriterWithoutAWritableConfigStillToggles) {
     LayoutFixture f(24, 80);
     // A plain file where the configuration folder should be.
-    std::ofstream(f.home + "/.config") << "not a folder";
+    std::ofstream(f.home.file(".config")) << "not a folder";
     f.ed->do_typewriter_toggle();
     EXPECT_TRUE(f.ed->_typewriter);
     EXPECT_EQ(f.ed->message, U"Typewriter mode ON");

@@ -2,44 +2,35 @@
 // power-supply tree, for the layout and drawing tests.
 #pragma once
 
-#include "input/config_fs.h"
 #include "core/editor.h"
 #include "support/fake_screen.h"
 #include "platform/sys.h"
 #include "platform/utf8.h"
 #include "tables/constants.h"
 #include "plain_terminal.h"
+#include "temp_home.h"
 
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 struct LayoutFixture {
+    TempHome home;
     PlainTerminal plain_terminal;
-    std::string home;
     FakeScreen screen;
     std::unique_ptr<Editor> ed;
 
     explicit LayoutFixture(int rows = 24, int cols = 80) : screen(rows, cols) {
-        char tmpl[] = "/tmp/inkwren-layout-XXXXXX";
-        home = mkdtemp(tmpl);
-        setenv("HOME", home.c_str(), 1);
-        reload_config_paths();
         std::filesystem::create_directories(power_root());
         sys_overrides().power_supply_root = power_root();
         ed = std::make_unique<Editor>(&screen, std::nullopt);
         ed->_typewriter = false;
         ed->_bar_state = 0;
     }
-    ~LayoutFixture() {
-        sys_overrides().power_supply_root.reset();
-        std::error_code ec;
-        std::filesystem::remove_all(home, ec);
-    }
+    ~LayoutFixture() { sys_overrides().power_supply_root.reset(); }
 
-    std::string power_root() const { return home + "/power_supply"; }
+    std::string power_root() const { return home.file("power_supply"); }
 
     void set_lines(const std::vector<Text>& lines) {
         ed->lines = lines.empty() ? std::vector<Text>{Text()} : lines;

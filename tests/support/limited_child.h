@@ -48,11 +48,12 @@ inline size_t current_vm_bytes() {
 struct Outcome {
     std::string text;   // what fn returned, or "exception: <what>", or "out of memory"
     bool finished = false;  // the child reached its end on its own
-    int signal = 0;         // the signal that ended it (SIGALRM: out of time)
+    int signal = 0;         // the signal that ended it (SIGXCPU: out of time, SIGALRM: stuck)
 };
 
 // fn runs in the child under a limit of `bytes` of address space (added to
-// what the child holds already when extra is true) and `seconds` of time.
+// what the child holds already when extra is true) and `seconds` of
+// processor time.
 inline Outcome run(const std::function<std::string()>& fn, size_t bytes, unsigned seconds, bool extra = false) {
     int fds[2];
     if (::pipe(fds) != 0) return {"pipe failed", false, 0};
@@ -63,7 +64,11 @@ inline Outcome run(const std::function<std::string()>& fn, size_t bytes, unsigne
         size_t limit = extra ? current_vm_bytes() + bytes : bytes;
         struct rlimit rl{limit, limit};
         ::setrlimit(RLIMIT_AS, &rl);
-        ::alarm(seconds);
+        // Processor time, not the clock: a busy machine slows the child
+        // without making it use more. The alarm only ends a child that waits.
+        struct rlimit cpu{seconds, seconds + 1};
+        ::setrlimit(RLIMIT_CPU, &cpu);
+        ::alarm(seconds * 10);
         std::string text;
         try {
             text = fn();

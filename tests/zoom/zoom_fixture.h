@@ -3,8 +3,7 @@
 // signal, the clock and the font directories are all replaced here.
 #pragma once
 
-#include "input/config_fs.h"
-#include "../support/temp_dir.h"
+#include "../support/temp_home.h"
 #include "input/settings.h"
 #include "platform/sys.h"
 #include "tables/constants.h"
@@ -84,11 +83,9 @@ protected:
         ioctl_log() = IoctlLog{};
         auto& env = sys_overrides().env;
         for (const char* v : TERMINAL_VARS) env[v] = std::nullopt;
-        env["HOME"] = home.path();
         // Only the fake programs can be found: no real setfont or kitty runs.
         ::mkdir(bin_dir().c_str(), 0755);
         env["PATH"] = bin_dir();
-        reload_config_paths();
         sys_overrides().tty_writer = [](const std::string& b) {
             world().tty += b;
             return true;
@@ -112,9 +109,7 @@ protected:
 
     void TearDown() override {
         for (const char* v : TERMINAL_VARS) sys_overrides().env.erase(v);
-        sys_overrides().env.erase("HOME");
         sys_overrides().env.erase("PATH");
-        reload_config_paths();
         sys_overrides().tty_writer = nullptr;
         sys_overrides().clock = nullptr;
         sys_overrides().sleep = nullptr;
@@ -140,7 +135,7 @@ protected:
         home.write(".config/inkwren/inkwren.conf", text);
     }
 
-    TempDir home;
+    TempHome home;
     TempDir fonts;
 };
 
