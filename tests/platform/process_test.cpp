@@ -138,6 +138,22 @@ TEST_F(ProcessTest, ChildInheritsNoDescriptorsOfOurs) {
     }
 }
 
+// The editor ignores SIGXFSZ (a save past the file-size limit is a save
+// error), but a program it starts gets the default action back, as from a shell.
+TEST_F(ProcessTest, ChildGetsIgnoredSignalsBackAtTheirDefault) {
+    struct sigaction old{};
+    struct sigaction ign{};
+    ign.sa_handler = SIG_IGN;
+    ::sigaction(SIGXFSZ, &ign, &old);
+    ProcessOptions o;
+    o.capture_stdout = true;
+    ProcessResult r = run_process({"grep", "^SigIgn:", "/proc/self/status"}, o);
+    ::sigaction(SIGXFSZ, &old, nullptr);
+    ASSERT_EQ(r.exit_status, 0);
+    const unsigned long long ignored = std::stoull(r.out.substr(r.out.find(':') + 1), nullptr, 16);
+    EXPECT_EQ(ignored & (1ULL << (SIGXFSZ - 1)), 0ULL) << r.out;
+}
+
 // A program that writes without end on either stream is stopped once the
 // capture limit is reached: the caller's memory is bounded by the limit, not
 // by how fast the program writes before its time-out.
