@@ -11,6 +11,7 @@
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -35,6 +36,12 @@ struct StyleFormat {
         return bold == values.first && italic == values.second;
     }
 };
+
+// A font weight that turns bold off: "normal" or 100 to 400. Other numbers
+// are not read as bold; only "bold" turns it on.
+inline bool is_normal_font_weight(std::string_view w) {
+    return w == "normal" || w == "100" || w == "200" || w == "300" || w == "400";
+}
 
 // Style name -> what it does to bold and italic.
 using TextStyleMap = std::unordered_map<std::string, StyleFormat>;

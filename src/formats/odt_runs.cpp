@@ -115,7 +115,7 @@ public:
             }
             std::string fw = node.get(n.fo_font_weight), fs = node.get(n.fo_font_style);
             if (fw == "bold") b = true;
-            else if (fw == "normal" || fw == "400") b = false;
+            else if (is_normal_font_weight(fw)) b = false;
             if (fs == "italic" || fs == "oblique") it = true;
             else if (fs == "normal") it = false;
             walk_content(node, b, it);

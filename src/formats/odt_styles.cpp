@@ -79,7 +79,7 @@ private:
         StyleFormat f;
         if (!rec.parent.empty()) f = resolve(rec.parent, depth + 1);
         if (rec.fw == "bold") f.bold = f.sets_bold = true;
-        else if (rec.fw == "normal" || rec.fw == "100" || rec.fw == "200" || rec.fw == "300" || rec.fw == "400")
+        else if (is_normal_font_weight(rec.fw))
             f.bold = false, f.sets_bold = true;
         if (rec.fs == "italic" || rec.fs == "oblique") f.italic = f.sets_italic = true;
         else if (rec.fs == "normal") f.italic = false, f.sets_italic = true;

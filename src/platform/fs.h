@@ -64,11 +64,11 @@ std::string write_rescue_copy(const std::vector<std::string>& folders, const std
 // Reads a whole regular file. Refuses anything that is not a regular file
 // (FIFO, device, directory) before reading, so nothing can hang. Raises FsError.
 std::string read_regular_file(const std::string& path);
-// The longest file name the directory takes (255 when it cannot be told).
-size_t name_max(const std::string& dir);
 // The same, handing the bytes over block by block as they are read, so that a
 // reader that converts them never holds the whole file twice.
 void read_regular_file_blocks(const std::string& path, const std::function<void(std::string_view)>& take);
+// The longest file name the directory takes (255 when it cannot be told).
+size_t name_max(const std::string& dir);
 
 // Test seam: when set, atomic_write_file fails with this error text after the
 // temporary file was written and before the rename, or, when writing into the

@@ -49,6 +49,9 @@ TEST(OdtRuns, ParagraphsToLinesAndSpans) {
         {"span attributes", "<text:span fo:font-weight=\"normal\">a</text:span><text:span fo:font-weight=\"700\">b</text:span>"
          "<text:span>c</text:span>",
          true, {U"abc"}, {{{1, 3, 1}}}},
+        {"light weights on spans turn bold off as in styles",
+         "<text:span fo:font-weight=\"300\">a</text:span><text:span fo:font-weight=\"100\">b</text:span>c", true,
+         {U"abc"}, {{{2, 3, 1}}}},
         {"nested spans", "<text:span text:style-name=\"BI\">a<text:span text:style-name=\"Plain\">b</text:span>"
          "<text:span text:style-name=\"x-italic\" fo:font-weight=\"normal\">c</text:span></text:span>",
          false, {U"abc"}, {{{0, 1, 3}, {2, 3, 2}}}},
