@@ -47,9 +47,7 @@ std::string rescue_directory_of(const std::optional<std::string>& filepath) {
 
 // The name a plain-text rescue takes when the document's writer refuses it.
 std::string plain_fallback_name(const std::string& saved) {
-    size_t dot = saved.rfind('.');
-    if (dot == 0 || dot == std::string::npos) dot = saved.size();
-    return saved.substr(0, dot) + std::string(PLAIN_FALLBACK_EXTENSION);
+    return saved.substr(0, saved.size() - path_extension(saved).size()) + std::string(PLAIN_FALLBACK_EXTENSION);
 }
 
 // Every name a rescue of the document may stand under, before the ".save"

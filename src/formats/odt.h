@@ -79,6 +79,12 @@ struct PageStyle {
 };
 using PageStyleMap = std::unordered_map<std::string, PageStyle>;
 PageStyleMap collect_page_styles(const XmlElement& root, const XmlElement* parents_root = nullptr);
+// Both of the above from one reading of the styles.
+struct CollectedStyles {
+    TextStyleMap text;
+    PageStyleMap pages;
+};
+CollectedStyles collect_all_styles(const XmlElement& root, const XmlElement* parents_root = nullptr);
 
 // A paragraph held inside another one, in a note's body or a text box: it is
 // no part of the sentence around it and is read as lines of its own after it,

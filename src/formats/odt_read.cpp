@@ -116,11 +116,13 @@ struct BodyReader {
 // The styles of content.xml (its own, then those of styles.xml that it may
 // name) with their page breaks.
 void collect_styles(BodyReader& reader, const XmlElement& content, const XmlElement* styles_root) {
-    reader.styles = collect_text_styles(content, styles_root);
-    reader.pages = collect_page_styles(content, styles_root);
+    CollectedStyles own = collect_all_styles(content, styles_root);
+    reader.styles = std::move(own.text);
+    reader.pages = std::move(own.pages);
     if (styles_root) {
-        for (auto& [name, pair] : collect_text_styles(*styles_root)) reader.styles[name] = pair;
-        for (auto& [name, page] : collect_page_styles(*styles_root)) reader.pages[name] = page;
+        CollectedStyles common = collect_all_styles(*styles_root);
+        for (auto& [name, pair] : common.text) reader.styles[name] = pair;
+        for (auto& [name, page] : common.pages) reader.pages[name] = page;
     }
 }
 

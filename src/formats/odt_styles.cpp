@@ -127,6 +127,14 @@ StyleResolver scanned(const XmlElement& root, const XmlElement* parents_root) {
 
 }  // namespace
 
+CollectedStyles collect_all_styles(const XmlElement& root, const XmlElement* parents_root) {
+    StyleResolver resolver = scanned(root, parents_root);
+    CollectedStyles out;
+    out.text = resolver.resolve_all();
+    out.pages = resolver.resolve_all_pages();
+    return out;
+}
+
 TextStyleMap collect_text_styles(const XmlElement& root, const XmlElement* parents_root) {
     return scanned(root, parents_root).resolve_all();
 }
