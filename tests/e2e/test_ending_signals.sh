@@ -7,9 +7,10 @@ source "$(dirname "$0")/lib.sh"
 ROUNDS=${INKWREN_SIGNAL_ROUNDS:-20}
 END_WITHIN=${INKWREN_END_WITHIN:-3}  # seconds from the signal to the process gone
 
-# Milliseconds since the epoch.
+# Milliseconds since the epoch, without starting a program.
 now_ms() {
-    date +%s%3N
+    local t=${EPOCHREALTIME/[.,]/}
+    echo $((t / 1000))
 }
 
 # Sends TERM and notes when.
@@ -20,10 +21,10 @@ send_term() {
 
 # The program ended by that TERM within END_WITHIN seconds, the terminal given back.
 assert_ended_by_term() {
-    until [ -f "$E2E_TMP/status" ]; do
+    while kill -0 "$E2E_PID" 2>/dev/null; do
         [ $(($(now_ms) - TERM_SENT_MS)) -le $((END_WITHIN * 1000)) ] ||
             e2e_fail "$1: still running $END_WITHIN s after the signal"
-        sleep 0.01
+        sleep 0.005
     done
     [ -z "${INKWREN_SIGNAL_VERBOSE:-}" ] || echo "$1: ended $(($(now_ms) - TERM_SENT_MS)) ms after TERM" >&2
     e2e_wait_exit 143
