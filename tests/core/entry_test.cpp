@@ -341,6 +341,9 @@ TEST_F(EntryRescueTest, EveryEndingWithUnsavedTextRescuesIt) {
 // cursor shape go back to the terminal's own, where there is a terminal left
 // to take them; the unsaved text is rescued first.
 bool g_tty_there = true;
+// Whether the rescue file was already on disk when the cursor shape went back.
+std::string g_rescue_path;
+bool g_rescued_before_looks = false;
 
 TEST_F(EntryRescueTest, EveryEndingGivesBackTheTerminalsLooks) {
     enum class End { Error, Lost, Interrupt };
@@ -379,6 +382,7 @@ TEST_F(EntryRescueTest, EveryEndingGivesBackTheTerminalsLooks) {
     zoom_overrides().terminal_size = [](int&, int&) { return false; };
     sys_overrides().tty_writer = [](const std::string& bytes) {
         if (!g_tty_there) return false;
+        if (bytes == "\x1b[0 q") g_rescued_before_looks = std::filesystem::exists(g_rescue_path);
         tty_log() += bytes;
         return true;
     };
@@ -388,6 +392,8 @@ TEST_F(EntryRescueTest, EveryEndingGivesBackTheTerminalsLooks) {
         const std::string doc = dir.write("doc.txt", "old");
         tty_log().clear();
         g_tty_there = true;
+        g_rescue_path = dir.file("doc.save.txt");
+        g_rescued_before_looks = false;
         testing::internal::CaptureStderr();
         start({doc}, [&]() -> std::unique_ptr<Screen> {
             auto s = std::make_unique<EndingScreen>(c.end, c.tty_goes);
@@ -403,6 +409,8 @@ TEST_F(EntryRescueTest, EveryEndingGivesBackTheTerminalsLooks) {
         const bool put_back = log.size() >= looks_back.size() &&
                               log.compare(log.size() - looks_back.size(), looks_back.size(), looks_back) == 0;
         EXPECT_EQ(put_back, !c.tty_goes) << c.name << ": " << log;
+        // The text is safe before anything slower (a font program) runs.
+        EXPECT_EQ(g_rescued_before_looks, !c.tty_goes) << c.name;
         EXPECT_EQ(TempDir::read(dir.file("doc.save.txt")), "abold") << c.name;
         sys_overrides().env.erase("TMPDIR");
         restore_signals();
