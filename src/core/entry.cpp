@@ -80,23 +80,48 @@ void keep_for_rescue(Editor& editor) {
     pending_rescue() = PendingRescue{std::move(doc), editor.filepath};
 }
 
-// Writes the kept document to a rescue file and says where, or why not. The
-// terminal is the user's again by now, so the message can be read. No ending
-// signal can cut this short.
-void rescue_unsaved_text() {
+// What the rescue has to say, printed once the terminal is the user's again.
+std::vector<std::string>& rescue_report() {
+    static std::vector<std::string> lines;
+    return lines;
+}
+
+// Writes the kept document to a rescue file, first of all that is left to do:
+// nothing the ending does after it (a font program that hangs, say) can cost
+// the text. No ending signal can cut this short.
+void write_kept_text() {
     hold_termination_signals();
     auto& pending = pending_rescue();
     if (!pending) return;
+    auto& report = rescue_report();
     std::vector<std::string> refused;
     try {
         std::string path = write_rescue_file(pending->doc, pending->filepath, home_dir(), &refused);
-        for (const std::string& reason : refused) print_error("rescue file not written there: " + reason);
-        print_error("unsaved changes written to " + path);
+        for (const std::string& reason : refused) report.push_back("rescue file not written there: " + reason);
+        report.push_back("unsaved changes written to " + path);
     } catch (const std::exception& e) {
-        for (size_t i = 0; i + 1 < refused.size(); ++i) print_error("rescue file not written there: " + refused[i]);
-        print_error(std::string("unsaved changes could not be written to a rescue file: ") + e.what());
+        for (size_t i = 0; i + 1 < refused.size(); ++i) report.push_back("rescue file not written there: " + refused[i]);
+        report.push_back(std::string("unsaved changes could not be written to a rescue file: ") + e.what());
     }
     pending.reset();
+}
+
+// Writes what is still kept and says where, or why not: the terminal is back
+// by now, so the message can be read.
+void rescue_unsaved_text() {
+    write_kept_text();
+    for (const std::string& line : rescue_report()) print_error(line);
+    rescue_report().clear();
+}
+
+// The font size and cursor shape as they were before the editor, where the
+// terminal is still there to take them. Nothing that goes wrong here may hide
+// how the program ends.
+void give_back_looks(Editor& editor) {
+    try {
+        if (tty_write("")) editor._give_back_terminal_looks();
+    } catch (...) {
+    }
 }
 
 int font_report() {
@@ -157,21 +182,14 @@ void run_editor(Screen* stdscr, const std::optional<std::string>& path) {
     try {
         editor.run();
     } catch (const ExitRequest&) {
-    } catch (const TerminationRequest&) {
-        // The program ends now: nothing may cut short what is left to do.
-        hold_termination_signals();
-        keep_for_rescue(editor);
-        // Ended by a signal: the terminal is left as the exit command leaves
-        // it; nothing that goes wrong there may hide how the program ends.
-        try {
-            editor._give_back_terminal_looks();
-        } catch (...) {
-        }
-        throw;
     } catch (...) {
-        // A lost terminal or an error: the program ends as well.
+        // A signal, a lost terminal or an error: the program ends now, and
+        // nothing may cut short what is left to do. The text first, then the
+        // terminal is left as the exit command leaves it.
         hold_termination_signals();
         keep_for_rescue(editor);
+        write_kept_text();
+        give_back_looks(editor);
         throw;
     }
 }

@@ -1,6 +1,7 @@
 // The only file that includes curses.
 #include "platform/curses_screen.h"
 
+#include "platform/key_reader.h"
 #include "platform/sys.h"
 #include "platform/utf8.h"
 #include "tables/cell_widths.h"
@@ -31,11 +32,11 @@ attr_t to_curses(int attr) {
 
 }  // namespace
 
-CursesScreen::CursesScreen() {
+CursesScreen::CursesScreen(const char* term, std::FILE* out, std::FILE* in) {
     // newterm rather than initscr: initscr ends the process itself on an
     // unknown terminal, where we want our own error and exit status.
-    SCREEN* screen = ::newterm(nullptr, stdout, stdin);
-    const char* term = std::getenv("TERM");
+    SCREEN* screen = ::newterm(term, out, in);
+    if (term == nullptr) term = std::getenv("TERM");
     const std::string term_name = std::string("\"") + (term ? term : "") + "\"";
     if (screen == nullptr) throw std::runtime_error("cannot use the terminal " + term_name);
     // A terminal that cannot place the cursor (TERM=dumb) would show a blank
@@ -47,6 +48,11 @@ CursesScreen::CursesScreen() {
         throw std::runtime_error("cannot use the terminal " + term_name + ": it cannot move the cursor");
     }
     ::def_prog_mode();  // as initscr does
+    // The terminal library never waits for a key itself: getch waits, in a
+    // way that every ending signal cuts short.
+    ::nodelay(stdscr, TRUE);
+    in_fd_ = ::fileno(in);
+    out_fd_ = ::fileno(out);
     screen_ = screen;
     active_ = true;
 }
@@ -135,40 +141,59 @@ void CursesScreen::attroff(int attr) { ::wattroff(stdscr, to_curses(attr)); }
 int CursesScreen::move(int y, int x) { return ::wmove(stdscr, y, x) == ERR ? SCREEN_ERR : SCREEN_OK; }
 void CursesScreen::refresh() { ::wrefresh(stdscr); }
 int CursesScreen::getch() {
-    // A termination signal interrupts the read (its handler has no SA_RESTART);
-    // unwinding from here lets the screen wrapper give the terminal back.
-    throw_if_terminated();
-    errno = 0;
-    int k = ::wgetch(stdscr);
-    int err = errno;
-    throw_if_terminated();
-    if (k != ERR) {
-        read_status_ = ReadStatus::Key;
-        return k;
+    // The library itself only ever takes what is there: bytes it keeps back
+    // (the rest of a sequence it could not decode) or that the terminal has.
+    int key = ERR;
+    int err = 0;
+    auto take = [&] {
+        errno = 0;
+        key = ::wgetch(stdscr);
+        err = errno;
+        return key != ERR;
+    };
+    const int wait_ms = halfdelay_tenths_ > 0 ? halfdelay_tenths_ * 100 : nodelay_ ? 0 : -1;
+    // An ending signal throws TerminationRequest from the wait, whenever it
+    // came; unwinding from here lets the screen wrapper give the terminal back.
+    // A resize that came before the wait is the caller's to apply first.
+    const InputWait waited = wait_for_input(in_fd_, wait_ms, [&] { return (wait_ms != 0 && resize_pending) || take(); });
+    switch (waited) {
+        case InputWait::Taken:
+            if (key != ERR) break;
+            read_status_ = ReadStatus::Interrupted;
+            return -1;
+        case InputWait::Ready:
+            if (take()) break;
+            // Input that reads as nothing: its end, or an error. A read that a
+            // signal cut short is no failure.
+            read_status_ = err == EINTR ? ReadStatus::Interrupted : ReadStatus::Failed;
+            return -1;
+        case InputWait::TimedOut:
+            read_status_ = ReadStatus::NothingWaiting;
+            return -1;
+        case InputWait::Interrupted:
+            read_status_ = ReadStatus::Interrupted;
+            return -1;
+        case InputWait::Failed:
+            read_status_ = ReadStatus::Failed;
+            return -1;
     }
-    // Our handlers have no SA_RESTART, so every handled signal ends a waiting
-    // read with EINTR; only a failure that no signal explains may count
-    // towards a lost terminal.
-    if (err == EINTR) read_status_ = ReadStatus::Interrupted;
-    else if (nodelay_ || halfdelay_) read_status_ = ReadStatus::NothingWaiting;
-    else read_status_ = ReadStatus::Failed;
-    return -1;
+    read_status_ = ReadStatus::Key;
+    return key;
 }
-void CursesScreen::nodelay(bool on) {
-    ::nodelay(stdscr, on);
-    nodelay_ = on;
-}
+void CursesScreen::nodelay(bool on) { nodelay_ = on; }
+// Half-delay is timed by getch's own wait; the terminal stays in the mode it
+// is in (raw stays raw, so Ctrl+C stays a key meanwhile).
 int CursesScreen::halfdelay(int tenths) {
-    if (::halfdelay(tenths) == ERR) return SCREEN_ERR;
-    halfdelay_ = true;
+    if (tenths < 1 || tenths > 255) return SCREEN_ERR;
+    halfdelay_tenths_ = tenths;
     return SCREEN_OK;
 }
 void CursesScreen::keypad(bool on) { ::keypad(stdscr, on); }
 // Each of these ends half-delay mode, as in curses.
-void CursesScreen::raw() { ::raw(); halfdelay_ = false; }
-void CursesScreen::noraw() { ::noraw(); halfdelay_ = false; }
-void CursesScreen::cbreak() { ::cbreak(); halfdelay_ = false; }
-void CursesScreen::nocbreak() { ::nocbreak(); halfdelay_ = false; }
+void CursesScreen::raw() { ::raw(); halfdelay_tenths_ = 0; }
+void CursesScreen::noraw() { ::noraw(); halfdelay_tenths_ = 0; }
+void CursesScreen::cbreak() { ::cbreak(); halfdelay_tenths_ = 0; }
+void CursesScreen::nocbreak() { ::nocbreak(); halfdelay_tenths_ = 0; }
 void CursesScreen::nonl() { ::nonl(); }
 void CursesScreen::echo() { ::echo(); }
 void CursesScreen::noecho() { ::noecho(); }
@@ -187,9 +212,9 @@ int CursesScreen::init_pair(int pair, int fg, int bg) {
 
 void CursesScreen::update_size() {
     struct winsize ws{};
-    if (::ioctl(STDIN_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
+    if (::ioctl(in_fd_, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
         ::resizeterm(ws.ws_row, ws.ws_col);
-    } else if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
+    } else if (::ioctl(out_fd_, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
         ::resizeterm(ws.ws_row, ws.ws_col);
     }
 }

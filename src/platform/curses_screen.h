@@ -4,12 +4,15 @@
 
 #include "platform/screen.h"
 
+#include <cstdio>
 #include <functional>
 #include <memory>
 
 class CursesScreen : public Screen {
 public:
-    CursesScreen();  // takes the terminal; throws std::runtime_error when it cannot
+    // Takes the terminal (TERM's kind unless term names one); throws
+    // std::runtime_error when it cannot.
+    explicit CursesScreen(const char* term = nullptr, std::FILE* out = stdout, std::FILE* in = stdin);
     ~CursesScreen() override;  // endwin
     CursesScreen(const CursesScreen&) = delete;
     CursesScreen& operator=(const CursesScreen&) = delete;
@@ -49,7 +52,9 @@ public:
 private:
     bool active_ = false;
     void* screen_ = nullptr;  // the curses SCREEN, kept opaque here
+    int in_fd_ = 0;  // the terminal the keys come from
+    int out_fd_ = 1;
     ReadStatus read_status_ = ReadStatus::Key;
     bool nodelay_ = false;
-    bool halfdelay_ = false;
+    int halfdelay_tenths_ = 0;  // 0: not in half-delay mode
 };

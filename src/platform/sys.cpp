@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <fcntl.h>
+#include <poll.h>
 #include <pwd.h>
 #include <unistd.h>
 #include <vector>
@@ -24,6 +25,13 @@ sigset_t termination_set() {
     sigset_t set;
     sigemptyset(&set);
     for (int sig : TERMINATION_SIGNALS) sigaddset(&set, sig);
+    return set;
+}
+
+// The signals that end a wait for input: the ending ones and a resize.
+sigset_t wake_set() {
+    sigset_t set = termination_set();
+    sigaddset(&set, SIGWINCH);
     return set;
 }
 
@@ -142,4 +150,45 @@ void throw_if_terminated() {
         g_termination_signal = 0;
         throw TerminationRequest{sig};
     }
+}
+
+InputWait wait_for_input(int fd, int timeout_ms, const std::function<bool()>& take_now) {
+    const sigset_t wake = wake_set();
+    sigset_t before;
+    ::sigprocmask(SIG_BLOCK, &wake, &before);
+    // Put back on every way out; a signal held meanwhile is handled then.
+    struct Unhold {
+        const sigset_t& mask;
+        bool done = false;
+        void now() {
+            if (!done) ::sigprocmask(SIG_SETMASK, &mask, nullptr);
+            done = true;
+        }
+        ~Unhold() { now(); }
+    } unhold{before};
+
+    InputWait result;
+    throw_if_terminated();
+    if (take_now && take_now()) {
+        result = InputWait::Taken;
+    } else {
+        if (sys_overrides().before_input_wait) sys_overrides().before_input_wait();
+        struct pollfd p{};
+        p.fd = fd;
+        p.events = POLLIN;
+        struct timespec limit{};
+        limit.tv_sec = timeout_ms / 1000;
+        limit.tv_nsec = static_cast<long>(timeout_ms % 1000) * 1000000L;
+        // The signal mask of the caller, so signals it holds (an ending under
+        // way holds the ending ones) stay held during the wait too.
+        const int n = ::ppoll(&p, 1, timeout_ms < 0 ? nullptr : &limit, &before);
+        const int err = errno;
+        if (n > 0) result = InputWait::Ready;
+        else if (n == 0) result = InputWait::TimedOut;
+        else result = err == EINTR ? InputWait::Interrupted : InputWait::Failed;
+    }
+    unhold.now();
+    // A key already taken is handed on; the next read ends the program.
+    if (result != InputWait::Taken) throw_if_terminated();
+    return result;
 }

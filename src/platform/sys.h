@@ -2,6 +2,7 @@
 #pragma once
 
 #include <csignal>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -51,6 +52,24 @@ void hold_termination_signals();
 // Ends the process as signal sig does by default, after the held work.
 [[noreturn]] void end_by_signal(int sig);
 
+// How a wait for input ended.
+enum class InputWait {
+    Taken,        // take_now had it: input that was there before the wait
+    Ready,        // the descriptor has input (or its end, or an error) to read
+    TimedOut,     // nothing came in time
+    Interrupted,  // a signal was handled (a resize, say)
+    Failed,       // the wait itself failed
+};
+// Waits until fd has something to read, timeout_ms passes (-1: no limit, 0: a
+// look only) or a signal is handled. An ending signal ends the wait at any
+// instant, one that came just before the wait included: the ending and resize
+// signals are held from the flag check on and let through only inside the
+// wait itself (ppoll), so none can fall between the check and the wait.
+// take_now runs while they are held, after the check and before the wait: it
+// takes input that is already there (bytes the terminal library keeps back)
+// and says whether there is no need to wait. Throws TerminationRequest.
+InputWait wait_for_input(int fd, int timeout_ms, const std::function<bool()>& take_now = {});
+
 // --- test seams ---
 struct SysOverrides {
     double (*clock)() = nullptr;
@@ -62,5 +81,8 @@ struct SysOverrides {
     std::map<std::string, std::optional<std::string>> env;
     // Replaces the password-database lookup of home_dir.
     std::optional<std::string> (*passwd_home)() = nullptr;
+    // Runs in wait_for_input after the checks, just before the wait: a test
+    // raises a signal there, at the worst instant.
+    void (*before_input_wait)() = nullptr;
 };
 SysOverrides& sys_overrides();

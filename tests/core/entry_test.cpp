@@ -1,4 +1,5 @@
 #include "input/config_fs.h"
+#include "core/cursor_shape.h"
 #include "core/editor.h"
 #include "core/entry.h"
 #include "editor_fixture.h"
@@ -332,6 +333,91 @@ TEST_F(EntryRescueTest, EveryEndingWithUnsavedTextRescuesIt) {
         sys_overrides().env.erase("TMPDIR");
         restore_signals();
     }
+    flush_config_warnings();
+    restore_signals();
+}
+
+// However the editor ends without the exit command, the font size and the
+// cursor shape go back to the terminal's own, where there is a terminal left
+// to take them; the unsaved text is rescued first.
+bool g_tty_there = true;
+// Whether the rescue file was already on disk when the cursor shape went back.
+std::string g_rescue_path;
+bool g_rescued_before_looks = false;
+
+TEST_F(EntryRescueTest, EveryEndingGivesBackTheTerminalsLooks) {
+    enum class End { Error, Lost, Interrupt };
+    // Typed keys, then the ending; with the terminal lost, maybe /dev/tty too.
+    struct EndingScreen : LoggingScreen {
+        End end;
+        bool tty_goes;
+        EndingScreen(End e, bool goes) : end(e), tty_goes(goes) {
+            if (end == End::Lost) end_input();
+        }
+        int getch() override {
+            try {
+                int k = LoggingScreen::getch();
+                if (k == -1 && read_status() == ReadStatus::Failed && tty_goes) g_tty_there = false;
+                return k;
+            } catch (const FakeScreenOutOfKeys&) {
+                if (end == End::Interrupt) throw TerminationRequest{SIGINT};
+                throw;
+            }
+        }
+    };
+    struct Case {
+        const char* name;
+        End end;
+        bool tty_goes;
+    } cases[] = {
+        {"escaping error", End::Error, false},
+        {"lost terminal", End::Lost, false},
+        {"interrupt", End::Interrupt, false},
+        {"lost terminal, no tty left", End::Lost, true},
+    };
+    const std::string xterm_start_font = "\x1b]50;font=*-14\x1b\\";
+    const std::string looks_back = xterm_start_font + "\x1b[0 q";
+    sys_overrides().env["TERM"] = "xterm-256color";
+    zoom_overrides().signal_resize = [] {};
+    zoom_overrides().terminal_size = [](int&, int&) { return false; };
+    sys_overrides().tty_writer = [](const std::string& bytes) {
+        if (!g_tty_there) return false;
+        if (bytes == "\x1b[0 q") g_rescued_before_looks = std::filesystem::exists(g_rescue_path);
+        tty_log() += bytes;
+        return true;
+    };
+    for (const Case& c : cases) {
+        TempDir dir, tmp;
+        sys_overrides().env["TMPDIR"] = tmp.path();
+        const std::string doc = dir.write("doc.txt", "old");
+        tty_log().clear();
+        g_tty_there = true;
+        g_rescue_path = dir.file("doc.save.txt");
+        g_rescued_before_looks = false;
+        testing::internal::CaptureStderr();
+        start({doc}, [&]() -> std::unique_ptr<Screen> {
+            auto s = std::make_unique<EndingScreen>(c.end, c.tty_goes);
+            s->push_keys("ab");
+            return s;
+        });
+        testing::internal::GetCapturedStderr();
+        // The editor had set its cursor shape and the start-up font.
+        const std::string& log = tty_log();
+        EXPECT_NE(log.find("\x1b[" + std::to_string(cursor_decscusr("block", true)) + " q"), std::string::npos)
+            << c.name;
+        EXPECT_NE(log.find(xterm_start_font), std::string::npos) << c.name;
+        const bool put_back = log.size() >= looks_back.size() &&
+                              log.compare(log.size() - looks_back.size(), looks_back.size(), looks_back) == 0;
+        EXPECT_EQ(put_back, !c.tty_goes) << c.name << ": " << log;
+        // The text is safe before anything slower (a font program) runs.
+        EXPECT_EQ(g_rescued_before_looks, !c.tty_goes) << c.name;
+        EXPECT_EQ(TempDir::read(dir.file("doc.save.txt")), "abold") << c.name;
+        sys_overrides().env.erase("TMPDIR");
+        restore_signals();
+    }
+    sys_overrides().env["TERM"] = "dumb";
+    zoom_overrides().signal_resize = nullptr;
+    zoom_overrides().terminal_size = nullptr;
     flush_config_warnings();
     restore_signals();
 }
