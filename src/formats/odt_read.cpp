@@ -218,14 +218,14 @@ struct BodyReader {
             any_text = any_text || !doc.lines[i].empty();
         }
         if (!any_text) return;
+        // A page break among them is the one the table starts with (breaks
+        // inside a table do not count): it is not repeated.
         for (long long c = 0; c < copies; ++c) {
             budget -= cost;
             if (budget < 0) throw OdtError("too many repeated table cells in the document");
-            const int shift = int(doc.lines.size() - first);
             for (size_t i = first; i < end; ++i) {
                 doc.lines.push_back(doc.lines[i]);
                 doc.fmt_lines.push_back(doc.fmt_lines[i]);
-                if (doc.pagebreak_lines.count(int(i))) doc.pagebreak_lines.insert(int(i) + shift);
             }
         }
     }
