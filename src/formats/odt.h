@@ -28,6 +28,8 @@ struct StyleFormat {
     bool italic = false;
     bool sets_bold = false;
     bool sets_italic = false;
+    // text:display "none" (or "condition"): LibreOffice does not show the text.
+    bool hidden = false;
     StyleFormat() = default;
     // A style that decides both.
     StyleFormat(bool b, bool i) : bold(b), italic(i), sets_bold(true), sets_italic(true) {}
@@ -119,6 +121,7 @@ enum LostContent : unsigned {
     LOST_LINKS = 1u << 9,
     LOST_COMMENTS = 1u << 10,
     LOST_OTHER = 1u << 11,  // fields, forms and anything else unknown
+    LOST_HIDDEN = 1u << 12,  // text LibreOffice hides, which a save shows
 };
 // The LOST_* kinds of one element: the element itself and, where its
 // structure goes but its text stays, what lies inside it.

@@ -75,7 +75,9 @@ unsigned lost_content_in(const XmlElement& node) {
 }
 
 std::vector<std::string> lost_content_names(unsigned kinds) {
-    static const std::array<std::pair<unsigned, const char*>, 12> names = {{
+    // Hidden text comes first: the others go, it would show.
+    static const std::array<std::pair<unsigned, const char*>, 13> names = {{
+        {LOST_HIDDEN, "hidden text"},
         {LOST_IMAGES, "images"},
         {LOST_TABLES, "tables"},
         {LOST_LISTS, "lists"},

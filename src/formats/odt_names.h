@@ -38,6 +38,20 @@ struct OdtNames {
     std::string office_annotation_end = xml_tag(NS_OFFICE, "annotation-end");
     std::string svg_title = xml_tag(NS_SVG, "title");
     std::string svg_desc = xml_tag(NS_SVG, "desc");
+    std::string style_table_props = xml_tag(NS_STYLE, "table-properties");
+    std::string text_display = xml_tag(NS_TEXT, "display");
+    std::string text_condition = xml_tag(NS_TEXT, "condition");
+    std::string text_section = xml_tag(NS_TEXT, "section");
+    std::string text_hidden_text = xml_tag(NS_TEXT, "hidden-text");
+    std::string text_hidden_paragraph = xml_tag(NS_TEXT, "hidden-paragraph");
+    std::string text_string_value = xml_tag(NS_TEXT, "string-value");
+    std::string table_table = xml_tag(NS_TABLE, "table");
+    std::string table_style_name = xml_tag(NS_TABLE, "style-name");
+    std::string table_row = xml_tag(NS_TABLE, "table-row");
+    std::string table_cell = xml_tag(NS_TABLE, "table-cell");
+    std::string table_covered_cell = xml_tag(NS_TABLE, "covered-table-cell");
+    std::string table_column = xml_tag(NS_TABLE, "table-column");
+    std::string table_columns_repeated = xml_tag(NS_TABLE, "number-columns-repeated");
 };
 
 const OdtNames& odt_names();

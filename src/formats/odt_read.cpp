@@ -5,6 +5,7 @@
 #include "platform/fs.h"
 #include "tables/odt_templates.h"
 
+#include <algorithm>
 #include <exception>
 #include <span>
 
@@ -44,6 +45,75 @@ Place place_inside(const std::string& tag, Place outer) {
     return tag == table ? Place::TABLE : outer;
 }
 
+// A repeat count (table:number-columns-repeated): 1 when absent or not a
+// positive number, and never more than a document could ever show.
+long long repeat_count(const XmlElement& el) {
+    const std::string* raw = el.attr(odt_names().table_columns_repeated);
+    if (!raw) return 1;
+    long long n = 0;
+    for (char c : *raw) {
+        if (c < '0' || c > '9') return 1;
+        n = std::min<long long>(n * 10 + (c - '0'), 1ll << 30);
+    }
+    return std::max<long long>(n, 1);
+}
+
+// The columns a table's column elements declare (inside column groups too).
+long long declared_columns(const XmlElement& el) {
+    const OdtNames& n = odt_names();
+    if (el.tag == n.table_column) return repeat_count(el);
+    if (xml_namespace(el.tag) != NS_TABLE) return 0;
+    long long total = 0;
+    for (const auto& child : el.children) total = std::min(total + declared_columns(*child), 1ll << 30);
+    return total;
+}
+
+bool has_visible_chars(std::string_view s) {
+    return s.find_first_not_of(" \t\r\n") != std::string_view::npos;
+}
+
+// Whether an element holds any text: character data, or a space, tab or
+// line break written as an element.
+bool holds_text(const XmlElement& el) {
+    if (has_visible_chars(el.text)) return true;
+    for (const auto& child : el.children) {
+        std::string_view local = xml_local_name(child->tag);
+        if (local == "s" || local == "tab" || local == "line-break" || holds_text(*child) ||
+            has_visible_chars(child->tail))
+            return true;
+    }
+    return false;
+}
+
+// Whether LibreOffice hides text of this paragraph: all of it (its style, a
+// hidden section around it, a hidden-paragraph field) or a part (a span whose
+// style hides it, a hidden-text field). A save writes all of it as plain,
+// visible text.
+bool hides_text(const XmlElement& para, bool hidden, const TextStyleMap& styles) {
+    const OdtNames& n = odt_names();
+    if (hidden) return holds_text(para);
+    for (const auto& child : para.children) {
+        if (child->tag == n.text_hidden_paragraph) return holds_text(para);
+        if (child->tag == n.text_hidden_text &&
+            (holds_text(*child) || has_visible_chars(child->get(n.text_string_value))))
+            return true;
+        if (child->tag == n.text_span) {
+            auto hit = styles.find(child->get(n.text_style_name));
+            if (hit != styles.end() && hit->second.hidden && holds_text(*child)) return true;
+        }
+        if (hides_text(*child, false, styles)) return true;
+    }
+    return false;
+}
+
+// A section LibreOffice does not show: hidden, or shown on a condition.
+bool is_hidden_section(const XmlElement& el) {
+    const OdtNames& n = odt_names();
+    if (el.tag != n.text_section) return false;
+    std::string display = el.get(n.text_display);
+    return display == "none" || display == "condition" || !el.get(n.text_condition).empty();
+}
+
 struct BodyReader {
     TextStyleMap styles;
     PageStyleMap pages;
@@ -51,6 +121,22 @@ struct BodyReader {
     DocumentContent doc;
     bool break_pending = false;  // the last paragraph breaks the page after it
     bool text_started = false;   // a paragraph outside frames was read
+
+    // The text containers being read, outermost first.
+    struct Open {
+        const XmlElement* elem;
+        size_t first_line;  // where its lines begin
+    };
+    std::vector<Open> open{};
+    // The tables being read: the columns they declare, the cell reached in the
+    // current row, and whether they break the page after them.
+    struct Table {
+        long long columns = 0;
+        long long column = 0;
+        bool break_after = false;
+    };
+    std::vector<Table> tables{};
+    int hidden_sections = 0;
 
     // One element standing in the body or in a text container there; a
     // container whose children were taken already adds only its own kind.
@@ -61,11 +147,90 @@ struct BodyReader {
             add_paragraph(child, Text(), starts_page(child, place));
         } else if (is_text_container(child.tag)) {
             doc.lost_content |= lost_content_of(child);
-            if (!children_taken) read_children(child, place_inside(child.tag, place));
+            if (!children_taken) {
+                enter(child, place);
+                read_children(child, place_inside(child.tag, place));
+            } else if (open.empty() || open.back().elem != &child) {
+                enter(child, place);  // nothing inside it was taken
+            }
+            leave(child);
         } else {
             doc.lost_content |= lost_content_in(child);
+            if (!tables.empty()) tables.back().columns += declared_columns(child);
         }
     }
+
+    // A container starts: where its lines begin, a table's break before it,
+    // the first cell of a row, a section that hides its text.
+    void enter(const XmlElement& el, Place place) {
+        const OdtNames& n = odt_names();
+        open.push_back({&el, doc.lines.size()});
+        if (el.tag == n.table_table) {
+            Table table;
+            // A break set on the table's style is a break before or after its
+            // text, in the flow only (LibreOffice ignores it in a frame or a cell).
+            if (place == Place::FLOW && tables.empty()) {
+                auto hit = pages.find(el.get(n.table_style_name));
+                if (hit != pages.end()) {
+                    const PageStyle& page = hit->second;
+                    if (page.break_before || (page.new_master && text_started)) break_pending = true;
+                    table.break_after = page.break_after;
+                }
+            }
+            tables.push_back(table);
+        } else if (el.tag == n.table_row && !tables.empty()) {
+            tables.back().column = 0;
+        } else if (is_hidden_section(el)) {
+            ++hidden_sections;
+        }
+    }
+
+    void leave(const XmlElement& el) {
+        const OdtNames& n = odt_names();
+        if (open.empty() || open.back().elem != &el) return;
+        const size_t first_line = open.back().first_line;
+        open.pop_back();
+        if (el.tag == n.table_table && !tables.empty()) {
+            if (tables.back().break_after) break_pending = true;
+            tables.pop_back();
+        } else if ((el.tag == n.table_cell || el.tag == n.table_covered_cell) && !tables.empty()) {
+            // A cell written once for several columns shows in each of them,
+            // as far as the table declares columns (LibreOffice drops the rest).
+            Table& table = tables.back();
+            const long long count = repeat_count(el);
+            const long long shown = std::clamp(table.columns - table.column, 1ll, count);
+            table.column += count;
+            if (el.tag == n.table_cell && shown > 1) repeat_lines(first_line, shown - 1);
+        } else if (is_hidden_section(el)) {
+            --hidden_sections;
+        }
+    }
+
+    // Appends the lines from `first` on `copies` more times. Lines without
+    // text are not repeated (the empty columns a spreadsheet pads a row
+    // with cost nothing); the rest counts against the document's budget.
+    void repeat_lines(size_t first, long long copies) {
+        const size_t end = doc.lines.size();
+        long long cost = 0;
+        bool any_text = false;
+        for (size_t i = first; i < end; ++i) {
+            cost += (long long)doc.lines[i].size() + LINE_COST;
+            any_text = any_text || !doc.lines[i].empty();
+        }
+        if (!any_text) return;
+        // A page break among them is the one the table starts with (breaks
+        // inside a table do not count): it is not repeated.
+        for (long long c = 0; c < copies; ++c) {
+            budget -= cost;
+            if (budget < 0) throw OdtError("too many repeated table cells in the document");
+            for (size_t i = first; i < end; ++i) {
+                doc.lines.push_back(doc.lines[i]);
+                doc.fmt_lines.push_back(doc.fmt_lines[i]);
+            }
+        }
+    }
+    // What a line costs to hold beyond its characters, in characters.
+    static constexpr long long LINE_COST = 16;
 
     // Whether a paragraph of the body starts a page: a break before it or
     // after the paragraph before it, or a master page of its own unless it
@@ -88,6 +253,8 @@ struct BodyReader {
         std::string style = para.get(odt_names().text_style_name);
         auto hit = styles.find(style);
         StyleFormat fmt = hit == styles.end() ? StyleFormat() : hit->second;
+        if (!(doc.lost_content & LOST_HIDDEN) && hides_text(para, fmt.hidden || hidden_sections > 0, styles))
+            doc.lost_content |= LOST_HIDDEN;
         std::vector<InnerParagraph> inner;
         auto runs = paragraph_runs(para, fmt.bold, fmt.italic, &styles, &budget, &inner);
         if (!prefix.empty())
@@ -148,6 +315,9 @@ public:
         // malformed document is still refused as such.
         if (!error_) {
             try {
+                // The containers around it start before it, outermost first.
+                for (size_t i = 3 + reader_.open.size(); i < open.size(); ++i)
+                    reader_.enter(*open[i], place_of(open.first(i)));
                 reader_.take(el, true, place_of(open));
             } catch (...) {
                 error_ = std::current_exception();

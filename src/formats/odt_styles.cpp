@@ -18,7 +18,8 @@ namespace {
 
 struct StyleRecord {
     std::string fw, fs, parent;
-    std::string break_before, break_after;  // of the first paragraph properties
+    std::string display;                    // text:display of the text properties
+    std::string break_before, break_after;  // of the paragraph (or a table's) properties
     std::optional<std::string> master;      // style:master-page-name, when present
 };
 
@@ -38,8 +39,12 @@ public:
             if (const XmlElement* props = child->find(n.style_text_props)) {
                 rec.fw = props->get(n.fo_font_weight);
                 rec.fs = props->get(n.fo_font_style);
+                rec.display = props->get(n.text_display);
             }
-            if (const XmlElement* props = child->find(n.style_para_props)) {
+            // A table's style sets its breaks in its table properties.
+            const XmlElement* props = child->find(n.style_para_props);
+            if (!props) props = child->find(n.style_table_props);
+            if (props) {
                 rec.break_before = props->get(n.fo_break_before);
                 rec.break_after = props->get(n.fo_break_after);
             }
@@ -83,6 +88,8 @@ private:
             f.bold = false, f.sets_bold = true;
         if (rec.fs == "italic" || rec.fs == "oblique") f.italic = f.sets_italic = true;
         else if (rec.fs == "normal") f.italic = false, f.sets_italic = true;
+        if (rec.display == "none" || rec.display == "condition") f.hidden = true;
+        else if (rec.display == "true") f.hidden = false;
         return result_[name] = f;
     }
 

@@ -178,27 +178,74 @@ std::string kept_meta_xml(const ZipReader& source) {
     return XML_DECLARATION + "\n" + xml_serialize(*root);
 }
 
+const std::string MANIFEST_MEMBER = "META-INF/manifest.xml";
+
+// Members of a source package that a rewrite copies and its manifest lists:
+// not the ones written anew, nor folder entries and the package's own
+// META-INF files (the manifest itself), which manifests do not list.
+bool listed_member(const std::string& name) {
+    return name != "mimetype" && name != "content.xml" && name != "meta.xml" && !name.empty() &&
+           name.back() != '/' && name.rfind("META-INF/", 0) != 0;
+}
+
+// The media type a manifest gives a member we list ourselves.
+std::string media_type_of(std::string_view name) {
+    auto ends = [&](std::string_view ext) {
+        return name.size() >= ext.size() && name.substr(name.size() - ext.size()) == ext;
+    };
+    if (ends(".xml")) return "text/xml";
+    if (ends(".png")) return "image/png";
+    if (ends(".jpg") || ends(".jpeg")) return "image/jpeg";
+    if (ends(".gif")) return "image/gif";
+    if (ends(".svg")) return "image/svg+xml";
+    if (ends(".rdf")) return "application/rdf+xml";
+    return "";
+}
+
 // LibreOffice refuses a package whose manifest root entry names another type
 // than the "mimetype" member, or that holds a member the manifest does not
-// list: the manifest must agree with the mimetype we write and list the
-// content.xml and meta.xml we add. Returns the manifest to write, or none when
-// the source's can be copied as it is.
-std::optional<std::string> agreeing_manifest(const ZipReader& source) {
+// list; and a manifest naming a member that is not there describes another
+// package. So the manifest written lists exactly the members the new package
+// holds (`held`: the files a manifest lists, in archive order; `present`:
+// every name the package holds, folder entries too). A source without a
+// manifest gets one. Returns the manifest to write, or none when the source's
+// can be copied as it is.
+std::optional<std::string> agreeing_manifest(const ZipReader& source, const std::vector<std::string>& held,
+                                             const std::set<std::string>& present) {
     const ZipEntry* entry = source.find("META-INF/manifest.xml");
-    if (!entry) return std::string(MANIFEST_TEMPLATE);
     std::unique_ptr<XmlElement> root;
+    bool changed = !entry;
     try {
-        root = xml_parse(source.read(*entry));
+        root = xml_parse(entry ? source.read(*entry) : std::string(MANIFEST_TEMPLATE));
     } catch (const std::exception&) {
         return std::nullopt;  // not ours to repair; copied unchanged
     }
     const std::string file_entry = xml_tag(NS_MANIFEST, "file-entry");
     const std::string full_path = xml_tag(NS_MANIFEST, "full-path");
     const std::string media_type = xml_tag(NS_MANIFEST, "media-type");
-    std::map<std::string, XmlElement*> listed;
-    for (XmlElement* e : root->find_all(file_entry)) listed.try_emplace(e->get(full_path), e);
-    bool changed = false;
-    XmlElement* top = listed["/"];
+    // A folder entry stands while the package holds something in that folder.
+    auto holds = [&](const std::string& path) {
+        if (path == "/" || present.count(path)) return true;
+        if (path.empty() || path.back() != '/') return false;
+        auto next = present.lower_bound(path);
+        return next != present.end() && next->compare(0, path.size(), path) == 0;
+    };
+    std::set<std::string> listed;
+    for (XmlElement* e : root->find_all(file_entry)) {
+        std::string path = e->get(full_path);
+        if (!holds(path)) {
+            root->remove(e);
+            changed = true;
+        } else {
+            listed.insert(std::move(path));
+        }
+    }
+    XmlElement* top = nullptr;
+    for (XmlElement* e : root->find_all(file_entry))
+        if (e->get(full_path) == "/") {
+            top = e;
+            break;
+        }
     if (!top) {
         top = &root->insert(0, file_entry);
         top->set(full_path, "/");
@@ -207,11 +254,11 @@ std::optional<std::string> agreeing_manifest(const ZipReader& source) {
         top->set(media_type, ODT_MIMETYPE);
         changed = true;
     }
-    for (const char* member : {"content.xml", "meta.xml"}) {
-        if (listed[member]) continue;
+    for (const std::string& member : held) {
+        if (listed.count(member)) continue;
         XmlElement& e = root->append(file_entry);
         e.set(full_path, member);
-        e.set(media_type, "text/xml");
+        e.set(media_type, media_type_of(member));
         changed = true;
     }
     if (!changed) return std::nullopt;
@@ -329,18 +376,26 @@ std::string build_odt_package(const std::vector<Text>& lines, const std::optiona
     if (has_source) {
         if (!source) std::rethrow_exception(source_error);
         source->check_disjoint();
-        std::optional<std::string> manifest = agreeing_manifest(*source);
+        std::vector<std::string> held;
+        std::set<std::string> present = {"content.xml", "meta.xml"};
+        for (const ZipEntry& e : source->entries()) {
+            if (e.name != "mimetype") present.insert(e.name);
+            if (listed_member(e.name)) held.push_back(e.name);
+        }
+        held.push_back("content.xml");
+        held.push_back("meta.xml");
+        std::optional<std::string> manifest = agreeing_manifest(*source, held, present);
         bool manifest_added = false;
         for (const ZipEntry& e : source->entries()) {
             if (e.name == "mimetype" || e.name == "content.xml" || e.name == "meta.xml") continue;
-            if (e.name == "META-INF/manifest.xml" && manifest) {
+            if (e.name == MANIFEST_MEMBER && manifest) {
                 zip.add_deflated(e.name, *manifest);
                 manifest_added = true;
             } else {
                 zip.add_copy(*source, e);
             }
         }
-        if (manifest && !manifest_added) zip.add_deflated("META-INF/manifest.xml", *manifest);
+        if (manifest && !manifest_added) zip.add_deflated(MANIFEST_MEMBER, *manifest);
         meta = kept_meta_xml(*source);
     } else {
         zip.add_deflated("styles.xml", STYLES_TEMPLATE);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <unordered_map>
 
 namespace {
 
@@ -115,12 +116,13 @@ std::string deflate_raw(std::string_view in) {
 // programs appended after it, as far as unzip looks.
 constexpr size_t END_SEARCH = 66000;
 
-// Whether the end record at `at` names members and points to a central
-// directory that lies before it and starts as one.
+// Whether the end record at `at` names members and has a central directory
+// right before it. The directory is where the record's size puts it, as
+// LibreOffice finds it; the offsets then count from where this archive starts.
 bool directory_fits(std::string_view d, size_t at) {
     const uint64_t cd_size = get32(d, at + 12), cd_offset = get32(d, at + 16);
     return get16(d, at + 10) > 0 && cd_size >= 4 && cd_offset + cd_size <= at &&
-           get32(d, size_t(cd_offset)) == SIG_CENTRAL;
+           get32(d, size_t(at - cd_size)) == SIG_CENTRAL;
 }
 
 // The offset of the end record, searched backwards from the end of the file,
@@ -167,9 +169,15 @@ ZipReader::ZipReader(std::string data) : data_(std::move(data)) {
     if (disk != 0 || cd_disk != 0 || count_disk != count) throw ZipError("multi-part zip archives are not supported");
     if (count > ZIP_MAX_MEMBERS) throw ZipError("too many members in the zip archive");
     if (uint64_t(cd_offset) + cd_size > end_at) damaged("central directory out of bounds");
+    // The central directory ends where the end record begins, and the
+    // archive starts where that makes its offsets true: bytes before it (a
+    // whole other archive, say) are no part of it. LibreOffice reads such a
+    // file the same way, so both show the same document.
+    const size_t cd_start = end_at - cd_size;
+    const uint64_t base = cd_start - cd_offset;
 
-    size_t at = cd_offset;
-    const size_t cd_end = size_t(cd_offset) + cd_size;
+    size_t at = cd_start;
+    const size_t cd_end = end_at;
     entries_.reserve(count);
     for (uint16_t i = 0; i < count; ++i) {
         if (at + CENTRAL_SIZE > cd_end || get32(d, at) != SIG_CENTRAL) damaged("bad central directory record");
@@ -196,16 +204,32 @@ ZipReader::ZipReader(std::string data) : data_(std::move(data)) {
             throw ZipError("zip64 member not supported: " + e.name);
         e.compressed_size = csize;
         e.uncompressed_size = usize;
-        e.local_offset = offset;
+        const size_t local = size_t(base + offset);
+        e.local_offset = local;
 
-        if (uint64_t(offset) + LOCAL_SIZE > cd_offset || get32(d, offset) != SIG_LOCAL)
+        if (uint64_t(local) + LOCAL_SIZE > cd_start || get32(d, local) != SIG_LOCAL)
             damaged("bad local header of " + e.name);
-        size_t lname = get16(d, offset + 26), lextra = get16(d, offset + 28);
-        e.data_offset = uint64_t(offset) + LOCAL_SIZE + lname + lextra;
-        if (e.data_offset + e.compressed_size > cd_offset) damaged("data of " + e.name + " out of bounds");
-        e.local_extra.assign(d.substr(offset + LOCAL_SIZE + lname, lextra));
+        size_t lname = get16(d, local + 26), lextra = get16(d, local + 28);
+        e.data_offset = uint64_t(local) + LOCAL_SIZE + lname + lextra;
+        if (e.data_offset + e.compressed_size > cd_start) damaged("data of " + e.name + " out of bounds");
+        e.local_extra.assign(d.substr(local + LOCAL_SIZE + lname, lextra));
         entries_.push_back(std::move(e));
     }
+    keep_last_of_each_name();
+}
+
+// A name the directory lists twice is the last member of that name, as
+// LibreOffice reads it; the earlier ones are hidden, and a copy of the
+// package leaves them out.
+void ZipReader::keep_last_of_each_name() {
+    std::unordered_map<std::string_view, size_t> last;
+    for (size_t i = 0; i < entries_.size(); ++i) last[entries_[i].name] = i;
+    if (last.size() == entries_.size()) return;
+    std::vector<ZipEntry> kept;
+    kept.reserve(last.size());
+    for (size_t i = 0; i < entries_.size(); ++i)
+        if (last[entries_[i].name] == i) kept.push_back(std::move(entries_[i]));
+    entries_ = std::move(kept);
 }
 
 const ZipEntry* ZipReader::find(std::string_view name) const {

@@ -41,7 +41,9 @@ struct ZipEntry {
 };
 
 // Reads an archive held in memory. Parsing is bounds-checked; zip64 archives
-// and encrypted members are refused with a ZipError.
+// and encrypted members are refused with a ZipError. The archive is the one
+// whose end record closes the data, and a name listed twice is its last
+// member of that name: what LibreOffice shows of such a file.
 class ZipReader {
 public:
     explicit ZipReader(std::string data);
@@ -59,6 +61,7 @@ public:
     void check_disjoint() const;
 
 private:
+    void keep_last_of_each_name();
     std::string data_;
     std::vector<ZipEntry> entries_;
 };

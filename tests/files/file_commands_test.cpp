@@ -417,7 +417,7 @@ TEST_F(FilesTest, LostContentQuestionComesFirstAndNewFilesNeverAsk) {
     screen.push_keys("n");
     ed->_save_to(path);
     std::string box = screen.dump();
-    const std::string want = "Images, tables, lists and more will be lost. Save anyway? [y/n]";
+    const std::string want = "Hidden text, images, tables and more will be lost. Save anyway? [y/n]";
     EXPECT_NE(box.find(want), std::string::npos) << box;
     ed->_lost_content = LOST_CHANGES | LOST_TEXT_BOXES | LOST_OTHER | LOST_COMMENTS;
     screen.push_keys("n");

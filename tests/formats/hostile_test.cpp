@@ -68,6 +68,28 @@ const Case HOSTILE_CONTENT[] = {
                                                 "<text:p>n</text:p></text:note-body></text:note>", 300'000) + "</text:p>");
      },
      "ok 300001"},
+    {"repeated-cell bomb",
+     [] {
+         return content_xml("<table:table><table:table-column table:number-columns-repeated=\"1073741824\"/>"
+                            "<table:table-row><table:table-cell table:number-columns-repeated=\"1073741824\"><text:p>" +
+                            std::string(1000, 'w') + "</text:p></table:table-cell></table:table-row></table:table>");
+     },
+     "too many repeated table cells"},
+    {"many repeated cells, together past the budget",
+     [] {
+         return content_xml("<table:table><table:table-column table:number-columns-repeated=\"1000\"/>" +
+                            repeat("<table:table-row><table:table-cell table:number-columns-repeated=\"1000\"><text:p>"
+                                   "cell</text:p></table:table-cell></table:table-row>", 100) + "</table:table>");
+     },
+     "too many repeated table cells"},
+    {"empty cells and rows repeated as spreadsheets pad them",
+     [] {
+         return content_xml("<table:table><table:table-column table:number-columns-repeated=\"1024\"/>" +
+                            repeat("<table:table-row table:number-rows-repeated=\"1048000\"><table:table-cell "
+                                   "table:number-columns-repeated=\"1024\"><text:p/></table:table-cell>"
+                                   "</table:table-row>", 10000) + "</table:table>");
+     },
+     "ok 10000"},
     {"text boxes nested to the depth limit",
      [] {
          return content_xml(repeat("<text:p>x<draw:frame><draw:text-box>", 84) + repeat("</draw:text-box></draw:frame></text:p>", 84));

@@ -181,4 +181,34 @@ TEST(OdtPackage, ANewDocumentIsCreatedAtItsFirstSave) {
     EXPECT_EQ(saved_dates(path).created, "1999-12-31T23:59:59");
 }
 
+// What LibreOffice shows of a file holding two packages (the last member of a
+// doubled name, the archive that closes the file) is what opens, and a save
+// writes that document alone as one package.
+TEST(OdtPackage, TwoPackagesInOneFileOpenAsLibreOfficeShowsThemAndSaveAsOne) {
+    TempDir dir;
+    const std::string first = content_xml("<text:p>1</text:p>"), second = content_xml("<text:p>2</text:p>");
+    const std::string mimetype = "application/vnd.oasis.opendocument.text";
+    const std::pair<const char*, std::string> cases[] = {
+        {"doubled content.xml",
+         package({{"mimetype", mimetype}, {"content.xml", first}, {"content.xml", second}})},
+        {"two packages back to back",
+         package({{"mimetype", mimetype}, {"content.xml", first}, {"styles.xml", styles_xml("")}}) +
+             package({{"mimetype", mimetype}, {"content.xml", second}})},
+    };
+    for (const auto& [what, bytes] : cases) {
+        SCOPED_TRACE(what);
+        const std::string path = dir.write("two.odt", bytes);
+        DocumentContent d = read_odt(path);
+        EXPECT_EQ(d.lines, std::vector<Text>{U"2"});
+        write_odt(d.lines, path, path);
+        const std::string saved = TempDir::read(path);
+        ZipReader z(saved);
+        std::vector<std::string> names;
+        for (const ZipEntry& e : z.entries()) names.push_back(e.name);
+        EXPECT_EQ(names, (std::vector<std::string>{"mimetype", "META-INF/manifest.xml", "content.xml", "meta.xml"}));
+        EXPECT_EQ(saved.find("PK\5\6"), saved.size() - 22);  // one archive, one end record
+        EXPECT_EQ(read_odt(path).lines, std::vector<Text>{U"2"});
+    }
+}
+
 }  // namespace

@@ -373,3 +373,206 @@ TEST(OdtRead, NonRegularFilesAreRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+// The same body with its styles after it, which the reader reads from the
+// whole tree instead of paragraph by paragraph.
+std::string content_styles_last(const std::string& body, const std::string& auto_styles) {
+    return "<?xml version=\"1.0\"?><office:document-content" + NS_DECLS + "><office:body><office:text>" + body +
+           "</office:text></office:body><office:automatic-styles>" + auto_styles +
+           "</office:automatic-styles></office:document-content>";
+}
+
+// Both ways of reading a body give the same document.
+DocumentContent read_both_ways(const std::string& body, const std::string& auto_styles = "") {
+    DocumentContent streamed = read_content(content_xml(body, auto_styles));
+    DocumentContent whole = read_content(content_styles_last(body, auto_styles));
+    EXPECT_EQ(streamed.lines, whole.lines);
+    EXPECT_EQ(streamed.pagebreak_lines, whole.pagebreak_lines);
+    EXPECT_EQ(streamed.lost_content, whole.lost_content);
+    return streamed;
+}
+
+std::string cell(const std::string& text, int repeat = 1) {
+    std::string attr = repeat == 1 ? "" : " table:number-columns-repeated=\"" + std::to_string(repeat) + "\"";
+    if (text == "-") return "<table:table-cell" + attr + "/>";
+    return "<table:table-cell" + attr + "><text:p>" + text + "</text:p></table:table-cell>";
+}
+
+std::string row(const std::string& cells, int repeat = 1) {
+    std::string attr = repeat == 1 ? "" : " table:number-rows-repeated=\"" + std::to_string(repeat) + "\"";
+    return "<table:table-row" + attr + ">" + cells + "</table:table-row>";
+}
+
+std::string table(int columns, const std::string& rows, const std::string& style = "") {
+    std::string cols = columns == 0 ? "" : "<table:table-column table:number-columns-repeated=\"" +
+                                               std::to_string(columns) + "\"/>";
+    std::string attr = style.empty() ? "" : " table:style-name=\"" + style + "\"";
+    return "<table:table table:name=\"T\"" + attr + ">" + cols + rows + "</table:table>";
+}
+
+}  // namespace
+
+// What LibreOffice shows of each table (its text conversion of the same
+// packages): a cell written once for several columns is shown in each of
+// them, as far as the table declares columns; a repeated row is shown once.
+TEST(OdtRead, RepeatedTableCellsShowAsOftenAsLibreOfficeShowsThem) {
+    struct Case {
+        const char* what;
+        std::string body;
+        std::vector<const char*> lines;
+    };
+    const Case cases[] = {
+        {"a cell for three columns", table(4, row(cell("a1") + cell("a2 - 3 times", 3))),
+         {"a1", "a2 - 3 times", "a2 - 3 times", "a2 - 3 times"}},
+        {"repeats within a row and across rows", table(3, row(cell("a") + cell("b", 2)) + row(cell("y", 2) + cell("z"))),
+         {"a", "b", "b", "y", "y", "z"}},
+        {"no more than the columns declared", table(2, row(cell("a", 3))), {"a", "a"}},
+        {"columns declared in groups",
+         "<table:table><table:table-columns><table:table-column/><table:table-column-group><table:table-column "
+         "table:number-columns-repeated=\"2\"/></table:table-column-group></table:table-columns>" +
+             row(cell("c", 5)) + "</table:table>",
+         {"c", "c", "c"}},
+        {"a row repeated is shown once", table(2, row(cell("r") + cell("s"), 2)), {"r", "s"}},
+        {"no columns declared: the cell once", table(0, row(cell("a", 3))), {"a"}},
+        {"a covered cell takes its column", table(3, row(cell("a") + "<table:covered-table-cell/>" + cell("b", 3))),
+         {"a", "b"}},
+        {"a cell of several paragraphs",
+         table(2, row("<table:table-cell table:number-columns-repeated=\"2\"><text:p>x</text:p><text:p/>"
+                      "<text:p>y</text:p></table:table-cell>")),
+         {"x", "", "y", "x", "", "y"}},
+        {"a nested table's repeats repeat with its cell",
+         table(2, row("<table:table-cell table:number-columns-repeated=\"2\">" + table(2, row(cell("n", 2))) +
+                      "</table:table-cell>")),
+         {"n", "n", "n", "n"}},
+        {"empty repeats cost nothing",
+         table(1025, row(cell("x") + cell("-", 1024)) + row(cell("<text:s/>") + cell("", 1024)) +
+                         row(cell("", 1025), 1048000)),
+         {"x", " ", "", ""}},
+        {"bad counts are one", table(3, row(cell("a", -2) + cell("b", 0)) + row(
+             "<table:table-cell table:number-columns-repeated=\"2x\"><text:p>c</text:p></table:table-cell>")),
+         {"a", "b", "c"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DocumentContent d = read_both_ways("<text:p>before</text:p>" + c.body + "<text:p>after</text:p>");
+        std::vector<Text> want = {U"before"};
+        for (const char* l : c.lines) want.push_back(T(l));
+        want.push_back(U"after");
+        EXPECT_EQ(d.lines, want);
+        EXPECT_EQ(d.fmt_lines.size(), d.lines.size());
+    }
+    // Formatting comes with every copy; the break the table starts with does not.
+    const std::string styles = style("B", "bold") +
+                               "<style:style style:name=\"PA\" style:family=\"paragraph\"><style:paragraph-properties "
+                               "fo:break-after=\"page\"/></style:style>";
+    DocumentContent d = read_both_ways(
+        "<text:p text:style-name=\"PA\">a</text:p>" +
+            table(2, row("<table:table-cell table:number-columns-repeated=\"2\"><text:p>x<text:span "
+                         "text:style-name=\"B\">b</text:span></text:p></table:table-cell>")),
+        styles);
+    EXPECT_EQ(d.lines, texts({"a", "xb", "xb"}));
+    EXPECT_EQ(d.fmt_lines, (std::vector<SpanList>{{}, {{1, 2, FMT_BOLD}}, {{1, 2, FMT_BOLD}}}));
+    EXPECT_EQ(d.pagebreak_lines, (std::set<int>{1}));
+}
+
+TEST(OdtRead, RepeatsBeyondTheBudgetAreRefused) {
+    const std::string text(1000, 'w');
+    const std::string body = table(1 << 30, row(cell(text, 1 << 30)));
+    for (const std::string& content : {content_xml(body), content_styles_last(body, "")}) {
+        try {
+            read_content(content);
+            FAIL();
+        } catch (const OdtError& e) {
+            EXPECT_NE(std::string(e.what()).find("too many repeated table cells"), std::string::npos) << e.what();
+        }
+    }
+}
+
+// A break set on a table's style breaks the page before or after the table's
+// text, as LibreOffice shows it (its page count of the same packages).
+TEST(OdtRead, TablesBreakThePageWhereTheirStyleSays) {
+    auto table_style = [](const char* name, const std::string& props, const char* master = nullptr) {
+        std::string m = master ? std::string(" style:master-page-name=\"") + master + "\"" : "";
+        return std::string("<style:style style:name=\"") + name + "\" style:family=\"table\"" + m +
+               "><style:table-properties style:width=\"10cm\" " + props + "/></style:style>";
+    };
+    const std::string styles = table_style("TB", "fo:break-before=\"page\"") +
+                               table_style("TA", "fo:break-after=\"page\"") + table_style("TN", "") +
+                               table_style("TM", "", "Other") + PAGE;
+    const std::string one = row(cell("cell") + cell("-"));
+    const std::string inner = table(1, row(cell("in")), "TB");
+    struct Case {
+        const char* what;
+        std::string body;
+        std::set<int> breaks;
+    };
+    const Case cases[] = {
+        {"break before", "<text:p>p</text:p>" + table(2, one, "TB") + "<text:p>q</text:p>", {1}},
+        {"break after", "<text:p>p</text:p>" + table(2, one, "TA") + "<text:p>q</text:p>", {2}},
+        {"both, one after another", table(2, one, "TA") + table(2, one, "TB") + "<text:p>q</text:p>", {1}},
+        {"a table that opens the document", table(2, one, "TB"), {0}},
+        {"a master page of its own", "<text:p>p</text:p>" + table(2, one, "TM"), {1}},
+        {"no break", "<text:p>p</text:p>" + table(2, one, "TN") + "<text:p>q</text:p>", {}},
+        {"a table in a cell does not break the page",
+         "<text:p>p</text:p>" + table(1, row("<table:table-cell>" + inner + "</table:table-cell>")), {}},
+        {"an empty paragraph's break before an index",
+         "<text:p>p</text:p><text:p text:style-name=\"PB\"/><text:table-of-content><text:table-of-content-source/>"
+         "<text:index-body><text:p>Entry</text:p></text:index-body></text:table-of-content><text:p>q</text:p>",
+         {1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(read_both_ways(c.body, styles).pagebreak_lines, c.breaks);
+    }
+}
+
+// LibreOffice hides these; a save writes them as plain text, which shows.
+TEST(OdtRead, HiddenTextIsNamedAmongWhatASaveCannotKeep) {
+    const std::string styles =
+        "<style:style style:name=\"H\" style:family=\"paragraph\"><style:text-properties text:display=\"none\"/>"
+        "</style:style><style:style style:name=\"HC\" style:family=\"paragraph\" style:parent-style-name=\"H\"/>"
+        "<style:style style:name=\"Shown\" style:family=\"paragraph\" style:parent-style-name=\"H\">"
+        "<style:text-properties text:display=\"true\"/></style:style>"
+        "<style:style style:name=\"HT\" style:family=\"text\"><style:text-properties text:display=\"none\"/>"
+        "</style:style>";
+    struct Case {
+        const char* what;
+        std::string body;
+        bool hidden;
+    };
+    const Case cases[] = {
+        {"a paragraph whose style hides it", "<text:p text:style-name=\"H\">secret</text:p>", true},
+        {"one that inherits it", "<text:p text:style-name=\"HC\">secret</text:p>", true},
+        {"one whose style shows it again", "<text:p text:style-name=\"Shown\">seen</text:p>", false},
+        {"an empty hidden paragraph hides nothing", "<text:p text:style-name=\"H\"> </text:p>", false},
+        {"a hidden span", "<text:p>a <text:span text:style-name=\"HT\">secret</text:span> b</text:p>", true},
+        {"a hidden section",
+         "<text:section text:name=\"S\" text:display=\"none\"><text:list><text:list-item><text:p>secret</text:p>"
+         "</text:list-item></text:list></text:section>",
+         true},
+        {"a conditional section",
+         "<text:section text:name=\"S\" text:display=\"condition\" text:condition=\"ooow:1\"><text:p>maybe</text:p>"
+         "</text:section>",
+         true},
+        {"a condition alone", "<text:section text:name=\"S\" text:condition=\"ooow:x\"><text:p>maybe</text:p></text:section>",
+         true},
+        {"a visible section", "<text:section text:name=\"S\"><text:p>seen</text:p></text:section><text:p>x</text:p>",
+         false},
+        {"a hidden-paragraph field", "<text:p>gone<text:hidden-paragraph text:condition=\"ooow:1\"/></text:p>", true},
+        {"a hidden-text field",
+         "<text:p>a <text:hidden-text text:condition=\"ooow:1\" text:string-value=\"secret\">secret</text:hidden-text>"
+         "</text:p>",
+         true},
+        {"in a table cell", table(1, row("<table:table-cell><text:p text:style-name=\"H\">x</text:p></table:table-cell>")),
+         true},
+        {"after the hidden section", "<text:section text:display=\"none\"><text:p/></text:section><text:p>seen</text:p>",
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ((read_both_ways(c.body, styles).lost_content & LOST_HIDDEN) != 0, c.hidden);
+    }
+    EXPECT_EQ(lost_content_names(LOST_HIDDEN | LOST_IMAGES), (std::vector<std::string>{"hidden text", "images"}));
+}

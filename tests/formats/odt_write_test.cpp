@@ -337,6 +337,60 @@ TEST(OdtWrite, MimetypeAndManifestRootAlwaysAgree) {
     }
 }
 
+// A manifest written over a source lists exactly the members the new package
+// holds: none that is not there, and every one that is.
+TEST(OdtWrite, ARewrittenManifestListsOnlyTheMembersThePackageHolds) {
+    const std::string ns_manifest = "urn:oasis:names:tc:opendocument:xmlns:manifest:1.0";
+    auto manifest = [](std::initializer_list<const char*> paths) {
+        std::string m = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><manifest:manifest "
+                        "xmlns:manifest=\"urn:oasis:names:tc:opendocument:xmlns:manifest:1.0\" manifest:version=\"1.3\">"
+                        "<manifest:file-entry manifest:full-path=\"/\" manifest:media-type=\""
+                        "application/vnd.oasis.opendocument.text\"/>";
+        for (const char* p : paths)
+            m += std::string("<manifest:file-entry manifest:full-path=\"") + p + "\" manifest:media-type=\"text/xml\"/>";
+        return m + "</manifest:manifest>";
+    };
+    struct Case {
+        const char* what;
+        std::vector<Member> members;  // besides mimetype and content.xml
+        std::set<std::string> listed;  // besides "/", content.xml and meta.xml
+    };
+    const Case cases[] = {
+        {"no manifest and no styles.xml", {}, {}},
+        {"no manifest, other members", {{"settings.xml", "<s/>"}, {"Pictures/a.png", "png"}}, {"settings.xml", "Pictures/a.png"}},
+        {"a listed member that is not there",
+         {{"META-INF/manifest.xml", manifest({"content.xml", "meta.xml", "styles.xml", "Pictures/gone.png"})}}, {}},
+        {"a folder entry with something in it, and one without",
+         {{"Configurations2/toolbar/", ""},
+          {"META-INF/manifest.xml", manifest({"content.xml", "meta.xml", "Configurations2/", "Empty/"})}},
+         {"Configurations2/"}},
+        {"a member not listed", {{"styles.xml", "<s/>"}, {"META-INF/manifest.xml", manifest({"content.xml"})}},
+         {"styles.xml"}},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<Member> members = {{"mimetype", "application/vnd.oasis.opendocument.text"},
+                                       {"content.xml", content_xml("<text:p>x</text:p>")}};
+        members.insert(members.end(), c.members.begin(), c.members.end());
+        std::string path = dir.write("doc.odt", package(members));
+        write_odt({U"y"}, path, path);
+        ZipReader after(TempDir::read(path));
+        auto root = xml_parse(after.read("META-INF/manifest.xml"));
+        std::set<std::string> listed;
+        for (XmlElement* e : root->find_all(xml_tag(ns_manifest, "file-entry")))
+            listed.insert(e->get(xml_tag(ns_manifest, "full-path")));
+        std::set<std::string> want = c.listed;
+        want.insert({"/", "content.xml", "meta.xml"});
+        EXPECT_EQ(listed, want);
+        for (const std::string& p : listed) {
+            if (p != "/" && p.back() != '/') {
+                EXPECT_TRUE(after.contains(p)) << p;
+            }
+        }
+    }
+}
+
 TEST(OdtWrite, ASourceInAnotherEncodingIsWrittenBackAsUtf8) {
     std::string latin1 = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><office:document-content" + NS_DECLS +
                          "><office:automatic-styles><style:style style:name=\"\xC9t\" style:family=\"text\"/>"

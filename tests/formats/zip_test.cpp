@@ -254,4 +254,48 @@ TEST(Zip, ArchiveCommentIsAccepted) {
     EXPECT_EQ(ZipReader(z).read("content.xml"), std::string(1000, 'c'));
 }
 
+// Two packages in one file read as LibreOffice reads them (checked with its
+// text conversion of such files): a name listed twice is its last member,
+// and of two archives one after the other, the one whose end record closes
+// the file, its offsets counted from where it starts.
+TEST(Zip, OneArchiveIsReadAsLibreOfficeReadsIt) {
+    const std::string one = package({{"mimetype", "m"}, {"content.xml", "1"}, {"styles.xml", "s1"}});
+    const std::string two = package({{"mimetype", "m"}, {"content.xml", "2"}});
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::vector<std::string> names;
+    };
+    const Case cases[] = {
+        {"a name listed twice", package({{"mimetype", "m"}, {"content.xml", "1"}, {"a", "a"}, {"content.xml", "2"}}),
+         {"mimetype", "a", "content.xml"}},
+        {"a second archive after the first", one + two, {"mimetype", "content.xml"}},
+        {"the same archive twice", two + two, {"mimetype", "content.xml"}},
+        {"bytes before the archive", std::string(5000, 'x') + two, {"mimetype", "content.xml"}},
+        {"and bytes after it too", one + two + std::string(100, '\0'), {"mimetype", "content.xml"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ZipReader r(c.bytes);
+        std::vector<std::string> names;
+        for (const ZipEntry& e : r.entries()) names.push_back(e.name);
+        EXPECT_EQ(names, c.names);
+        EXPECT_EQ(r.read("content.xml"), "2");
+        EXPECT_NO_THROW(r.check_disjoint());
+        // A copy is one clean archive of those members.
+        ZipWriter w;
+        for (const ZipEntry& e : r.entries()) w.add_copy(r, e);
+        std::string copy = w.finish();
+        ZipReader again(copy);
+        EXPECT_EQ(again.entries().size(), c.names.size());
+        EXPECT_EQ(again.read("content.xml"), "2");
+        EXPECT_EQ(copy.find("PK\3\4"), 0u);
+        EXPECT_EQ(copy.find("PK\5\6"), end_record(copy));
+    }
+    // Offsets that do not fit the archive the end record closes are damage.
+    std::string lying = two;
+    put32_at(lying, end_record(lying) + 16, central_at(lying) + 1);
+    EXPECT_THROW(ZipReader{lying}, ZipError);
+}
+
 }  // namespace

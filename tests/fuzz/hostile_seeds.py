@@ -1,17 +1,21 @@
 """Writes hostile packages into a folder, as seeds for the ODT reader fuzzer:
 damaged directories, sizes that lie, members that share or overlap their
-data, and small packages that unfold into huge element trees.
+data, two packages in one file (a doubled name, archives back to back),
+and small packages that unfold into huge element trees or repeated cells.
 usage: hostile_seeds.py OUTDIR"""
 import io
 import pathlib
 import struct
 import sys
+import warnings
 import zipfile
 
 NS = ('xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" '
       'xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0" '
       'xmlns:draw="urn:oasis:names:tc:opendocument:xmlns:drawing:1.0" '
-      'xmlns:svg="urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0"')
+      'xmlns:svg="urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0" '
+      'xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0" '
+      'xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0"')
 
 
 def content(body):
@@ -26,6 +30,14 @@ def package(members, method=zipfile.ZIP_DEFLATED):
         for name, data in members:
             z.writestr(name, data, compress_type=method)
     return bytearray(buf.getvalue())
+
+
+def doubled():
+    """A directory that names content.xml twice."""
+    with warnings.catch_warnings():
+        warnings.simplefilter("ignore")  # zipfile warns of the duplicate name
+        return package([("content.xml", content("<text:p>1</text:p>")), ("styles.xml", b"<s/>"),
+                        ("content.xml", content("<text:p>2</text:p>"))])
 
 
 def plain():
@@ -130,6 +142,15 @@ def seeds():
         '<text:ruby><text:ruby-base>r</text:ruby-base><text:ruby-text>R</text:ruby-text></text:ruby>\n</text:p>'))])
     yield "nested-boxes", package([("content.xml", content(
         '<text:p>x<draw:frame><draw:text-box>' * 84 + '</draw:text-box></draw:frame></text:p>' * 84))])
+    yield "doubled-entry", doubled()
+    yield "concatenated-zips", plain() + package([("content.xml", content("<text:p>second</text:p>"))])
+    yield "prefixed-zip", b"MZ" + b"\0" * 2000 + plain()
+    yield "repeated-cells", package([("content.xml", content(
+        '<text:p>a</text:p><table:table table:style-name="T"><table:table-column table:number-columns-repeated="1024"/>'
+        '<table:table-row table:number-rows-repeated="1048000"><table:table-cell table:number-columns-repeated="3">'
+        '<text:p>c</text:p></table:table-cell><table:table-cell table:number-columns-repeated="1021"/></table:table-row>'
+        '</table:table><text:section text:display="none"><text:p>h<text:hidden-text text:condition="ooow:1" '
+        'text:string-value="x">x</text:hidden-text></text:p></text:section>'))])
     yield "deep-nesting", package([("content.xml", content("<text:p>" + "<text:span>" * 400 + "</text:span>" * 400 + "</text:p>"))])
 
 

@@ -291,6 +291,29 @@ std::vector<std::string> txt_lines(const std::string& path) {
     return out;
 }
 
+// Each package written twice, as it is ("orig-") and read and saved over by
+// us ("over-"), for one conversion of all of them.
+struct SavedOver {
+    std::vector<std::string> originals, saved, all;
+    std::vector<DocumentContent> read;
+};
+
+template <class Source>
+SavedOver save_over_each(TempDir& dir, const std::string& prefix, const std::vector<Source>& sources) {
+    SavedOver out;
+    for (const Source& s : sources) {
+        out.originals.push_back(dir.write(prefix + "orig-" + s.name + ".odt", s.bytes));
+        std::string path = dir.write(prefix + "over-" + s.name + ".odt", s.bytes);
+        DocumentContent d = read_odt(path);
+        write_odt(d.lines, path, path, &d.fmt_lines, &d.pagebreak_lines);
+        out.saved.push_back(path);
+        out.read.push_back(std::move(d));
+    }
+    out.all = out.originals;
+    out.all.insert(out.all.end(), out.saved.begin(), out.saved.end());
+    return out;
+}
+
 // Documents with notes, comments, text boxes, page breaks, and one from a
 // producer that indents its XML: each sentence reads as LibreOffice shows it,
 // and after a save LibreOffice shows the same lines, formatting and pages.
@@ -318,18 +341,7 @@ TEST_F(Soffice, NotesCommentsTextBoxesAndPageBreaksSurviveASave) {
         }
         sources.back().bytes = out.finish();
     }
-    std::vector<std::string> originals, saved;
-    std::vector<DocumentContent> read;
-    for (const Source& s : sources) {
-        originals.push_back(dir_->write("orig-" + s.name + ".odt", s.bytes));
-        std::string path = dir_->write("over-" + s.name + ".odt", s.bytes);
-        DocumentContent d = read_odt(path);
-        write_odt(d.lines, path, path, &d.fmt_lines, &d.pagebreak_lines);
-        saved.push_back(path);
-        read.push_back(std::move(d));
-    }
-    std::vector<std::string> all = originals;
-    all.insert(all.end(), saved.begin(), saved.end());
+    auto [originals, saved, all, read] = save_over_each(*dir_, "", sources);
     std::string odt_dir = convert(all, "odt");
     std::string txt_dir = convert(all, "txt:Text (encoded):UTF8,LF,,,");
     for (size_t i = 0; i < sources.size(); ++i) {
@@ -361,6 +373,171 @@ TEST_F(Soffice, NotesCommentsTextBoxesAndPageBreaksSurviveASave) {
     }
     EXPECT_EQ(page_count(odt_dir + "/orig-breaks.odt"), 5);
     EXPECT_EQ(page_count(odt_dir + "/orig-indented.odt"), 2);
+}
+
+// Small packages of the kinds that went wrong with files from other
+// programs, built here so that each holds one case.
+std::string odd_content(const std::string& body, const std::string& auto_styles = "") {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><office:document-content "
+           "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+           "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" "
+           "xmlns:style=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\" "
+           "xmlns:fo=\"urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0\" "
+           "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" office:version=\"1.3\">"
+           "<office:automatic-styles>" + auto_styles + "</office:automatic-styles><office:body><office:text>" + body +
+           "</office:text></office:body></office:document-content>";
+}
+
+std::string odd_manifest(bool lists_styles) {
+    return std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?><manifest:manifest xmlns:manifest=\"urn:oasis:names:"
+                       "tc:opendocument:xmlns:manifest:1.0\" manifest:version=\"1.3\"><manifest:file-entry "
+                       "manifest:full-path=\"/\" manifest:media-type=\"application/vnd.oasis.opendocument.text\"/>"
+                       "<manifest:file-entry manifest:full-path=\"content.xml\" manifest:media-type=\"text/xml\"/>") +
+           (lists_styles ? "<manifest:file-entry manifest:full-path=\"styles.xml\" manifest:media-type=\"text/xml\"/>"
+                         : "") +
+           "</manifest:manifest>";
+}
+
+// content.xml members in order (a name may come twice), with a manifest or none.
+std::string odd_package(const std::vector<std::string>& contents, bool manifest = true) {
+    ZipWriter z;
+    z.add_stored("mimetype", "application/vnd.oasis.opendocument.text");
+    for (const std::string& c : contents) z.add_deflated("content.xml", c);
+    if (manifest) z.add_deflated("META-INF/manifest.xml", odd_manifest(false));
+    return z.finish();
+}
+
+std::string odd_style(const std::string& name, const std::string& family, const std::string& kind,
+                      const std::string& props) {
+    return "<style:style style:name=\"" + name + "\" style:family=\"" + family + "\"><style:" + kind + " " + props +
+           "/></style:style>";
+}
+
+std::string without_blank_lines(const std::string& text) {
+    std::string out;
+    for (size_t from = 0, nl; from < text.size(); from = nl + 1) {
+        nl = text.find('\n', from);
+        if (nl == std::string::npos) nl = text.size();
+        if (nl > from) out += text.substr(from, nl - from) + "\n";
+    }
+    return out;
+}
+
+// Two packages in one file, repeated table cells, a table's own page break,
+// an empty paragraph's break before an index, hidden text and a package
+// without manifest or styles: what we read is the text LibreOffice shows;
+// after a save over the file LibreOffice opens it and shows the same text
+// on as many pages, except hidden text, which we name, and which then shows.
+TEST_F(Soffice, OddPackagesReadAsLibreOfficeShowsThemAndSurviveASave) {
+    const std::string one = odd_content("<text:p>1</text:p>"), two = odd_content("<text:p>2</text:p>");
+    std::string hidden_paragraphs;
+    for (int i = 0; i < 200; ++i) hidden_paragraphs += "<text:p>Hidden words fill pages " + std::to_string(i) + "</text:p>";
+    const std::string table_styles =
+        odd_style("TB", "table", "table-properties", "style:width=\"10cm\" fo:break-before=\"page\"") +
+        odd_style("TA", "table", "table-properties", "style:width=\"10cm\" fo:break-after=\"page\"") +
+        odd_style("PB", "paragraph", "paragraph-properties", "fo:break-before=\"page\"") +
+        odd_style("H", "paragraph", "text-properties", "text:display=\"none\"") +
+        odd_style("HT", "text", "text-properties", "text:display=\"none\"");
+    auto tbl = [](const std::string& style, const std::string& rows, int columns) {
+        return "<table:table table:name=\"T" + style + "\"" + (style.empty() ? "" : " table:style-name=\"" + style + "\"") +
+               "><table:table-column table:number-columns-repeated=\"" + std::to_string(columns) + "\"/>" + rows +
+               "</table:table>";
+    };
+    auto cell = [](const std::string& text, int repeat) {
+        return "<table:table-cell table:number-columns-repeated=\"" + std::to_string(repeat) + "\"><text:p>" + text +
+               "</text:p></table:table-cell>";
+    };
+    struct Source {
+        std::string name;
+        std::string bytes;
+        bool hidden;       // LibreOffice hides some of its text
+        bool same_pages;   // hidden text that shows after the save takes pages
+        bool opens = true;  // LibreOffice opens the original
+    };
+    const std::vector<Source> sources = {
+        {"doubled-entry", odd_package({one, two}), false, true},
+        {"two-zips", odd_package({one}) + odd_package({two}), false, true},
+        {"repeated-cells",
+         odd_package({odd_content(
+             "<text:p>before</text:p>" +
+             tbl("", "<table:table-row>" + cell("a1", 1) + cell("a2 - 3 times", 3) +
+                     "</table:table-row><table:table-row table:number-rows-repeated=\"2\">" + cell("b", 2) +
+                     cell("c", 2) + "</table:table-row>",
+                 4) +
+             tbl("", "<table:table-row>" + cell("x", 1) +
+                     "<table:table-cell table:number-columns-repeated=\"1024\"/></table:table-row>"
+                     "<table:table-row table:number-rows-repeated=\"1048000\"><table:table-cell "
+                     "table:number-columns-repeated=\"1025\"/></table:table-row>",
+                 1025) +
+             "<text:p>after</text:p>")}),
+         false, true},
+        {"table-breaks",
+         odd_package({odd_content("<text:p>p1</text:p>" + tbl("TB", "<table:table-row>" + cell("cell", 1) + "</table:table-row>", 1) +
+                                      "<text:p>after table</text:p>" +
+                                      tbl("TA", "<table:table-row>" + cell("cell2", 1) + "</table:table-row>", 1) +
+                                      "<text:p>last</text:p>",
+                                  table_styles)}),
+         false, true},
+        {"index-break",
+         odd_package({odd_content("<text:p>p1</text:p><text:p text:style-name=\"PB\"/><text:table-of-content "
+                                  "text:name=\"TOC\"><text:table-of-content-source/><text:index-body><text:p>Entry"
+                                  "</text:p></text:index-body></text:table-of-content><text:p>after</text:p>",
+                                  table_styles)}),
+         false, true},
+        {"hidden-paragraph",
+         odd_package({odd_content("<text:p>shown</text:p><text:p text:style-name=\"H\">hidden para</text:p><text:p>a "
+                                  "<text:span text:style-name=\"HT\">hidden span</text:span> b</text:p>",
+                                  table_styles)}),
+         true, true},
+        {"hidden-section",
+         odd_package({odd_content("<text:p>shown</text:p><text:section text:name=\"S\" text:display=\"none\">" +
+                                  hidden_paragraphs + "</text:section><text:p>end</text:p>")}),
+         true, false},
+        // LibreOffice cannot open this one; it opens what we save over it.
+        {"no-manifest", odd_package({one}, false), false, true, false},
+    };
+    auto [originals, saved, all, read] = save_over_each(*dir_, "odd-", sources);
+    const std::string odt_dir = convert(all, "odt");
+    const std::string txt_dir = convert(all, "txt:Text (encoded):UTF8,LF,,,");
+    const std::string html_dir = convert(all, "html");
+    for (size_t i = 0; i < sources.size(); ++i) {
+        const std::string& name = sources[i].name;
+        SCOPED_TRACE(name);
+        const std::string ours = joined_for_txt(read[i].lines);
+        const std::string shown = odt_dir + "/odd-over-" + name + ".odt";
+        ASSERT_TRUE(fs::exists(shown)) << "LibreOffice could not load the saved file";
+        EXPECT_EQ(read_txt(txt_dir + "/odd-over-" + name + ".txt"), ours);
+        // One package: one end record, and a manifest naming only what is there.
+        const std::string bytes = TempDir::read(saved[i]);
+        EXPECT_EQ(bytes.find("PK\5\6"), bytes.size() - 22);
+        ZipReader z(bytes);
+        const std::string manifest = z.read("META-INF/manifest.xml");
+        if (!z.contains("styles.xml")) {
+            EXPECT_EQ(manifest.find("styles.xml"), std::string::npos) << manifest;
+        }
+        if (!sources[i].opens) continue;
+        // Its text conversion holds hidden text too; the empty cells a row is
+        // padded with are the only lines we leave out.
+        EXPECT_EQ(without_blank_lines(read_txt(txt_dir + "/odd-orig-" + name + ".txt")), without_blank_lines(ours));
+        const int before = page_count(odt_dir + "/odd-orig-" + name + ".odt"), after = page_count(shown);
+        if (sources[i].same_pages) {
+            EXPECT_EQ(after, before);
+        } else {
+            EXPECT_GT(after, before);  // the hidden text shows now
+        }
+        EXPECT_EQ((read[i].lost_content & LOST_HIDDEN) != 0, sources[i].hidden);
+        // What it shows hidden in HTML, it shows after the save.
+        const std::string hidden_style = "display: none";
+        if (sources[i].hidden && name == "hidden-paragraph") {
+            EXPECT_NE(TempDir::read(html_dir + "/odd-orig-" + name + ".html").find(hidden_style), std::string::npos);
+        }
+        EXPECT_EQ(TempDir::read(html_dir + "/odd-over-" + name + ".html").find(hidden_style), std::string::npos);
+    }
+    EXPECT_EQ(read[0].lines, std::vector<Text>{U"2"});
+    EXPECT_EQ(read[1].lines, std::vector<Text>{U"2"});
+    EXPECT_EQ(page_count(odt_dir + "/odd-orig-table-breaks.odt"), 3);
+    EXPECT_EQ(page_count(odt_dir + "/odd-orig-index-break.odt"), 2);
+    EXPECT_EQ(page_count(odt_dir + "/odd-orig-hidden-section.odt"), 1);
 }
 
 }  // namespace
