@@ -241,7 +241,9 @@ public:
     void _draw_prompt_bar(const Text& prompt_str, const Text& value, int pos, bool visible);
     std::optional<Text> _mid_prompt(const Text& prompt_str, std::optional<int> max_chars = std::nullopt,
                                     std::optional<Text> allowed_chars = std::nullopt);
-    void _draw_mid_box(int by, int bx, int bw, const Text& prompt_str, const Text& value, int pos);
+    // above: rows of a long question drawn before the row of its answer.
+    void _draw_mid_box(int by, int bx, int bw, const Text& prompt_str, const Text& value, int pos,
+                       const std::vector<Text>& above = {});
     void _mid_notice(const Text& msg);
     // Returns the key that closed the viewer.
     KeyCode _overlay_scroll(const Text& title_str, const std::vector<Text>& lines_in);

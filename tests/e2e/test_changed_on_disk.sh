@@ -40,6 +40,7 @@ case_appended_line_is_asked_about() {
     printf 'their line\n' >>"$E2E_WORK/notes.txt"
     save
     e2e_wait_for "'notes.txt' $CHANGED"
+    e2e_wait_for "Overwrite? [y/n]"
     e2e_type "n"
     e2e_wait_for "Save cancelled."
     [ "$(e2e_file notes.txt)" = "$(printf 'first line\ntheir line')" ] || e2e_fail "their line lost: $(e2e_file notes.txt)"
@@ -143,7 +144,9 @@ case_link_swapped_in_by_another_user() {
     as_other sh -c "rm -f '$shared/notes.txt' && ln -s '$E2E_TMP/private/secret' '$shared/notes.txt'" ||
         e2e_fail "nobody could not swap the file (folder mode $mode)"
     save
+    # The whole question in view on 80 columns, where the link leads included.
     e2e_wait_for "'notes.txt' $CHANGED"
+    e2e_wait_for "$E2E_TMP/private/secret). Overwrite? [y/n]"
     e2e_type "n"
     e2e_wait_for "Save cancelled."
     [ "$(cat "$E2E_TMP/private/secret")" = "root only" ] || e2e_fail "the root-only file was written"
