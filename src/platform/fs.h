@@ -66,7 +66,8 @@ FsError dangling_link_error(const std::string& path);
 // expected: what the caller agreed to write over (taken by file_identity).
 // The write then follows a link only where expected shows that same link,
 // never replaces anything where expected shows nothing, and refuses a file
-// that is no longer the one expected; the checks are made on the opened
+// that is no longer the one expected ("<path> was changed by another program
+// during the save"); the checks are made on the opened
 // directory and file, so a link put in the way later is replaced, never
 // followed. Returns the identity of the file written.
 FileIdentity atomic_write_file(const std::string& path, const std::string& data,
