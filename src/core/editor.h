@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/types.h"
+#include "platform/fs.h"
 #include "platform/screen.h"
 #include "tables/unicode_table.h"
 
@@ -240,7 +241,9 @@ public:
     void _draw_prompt_bar(const Text& prompt_str, const Text& value, int pos, bool visible);
     std::optional<Text> _mid_prompt(const Text& prompt_str, std::optional<int> max_chars = std::nullopt,
                                     std::optional<Text> allowed_chars = std::nullopt);
-    void _draw_mid_box(int by, int bx, int bw, const Text& prompt_str, const Text& value, int pos);
+    // above: rows of a long question drawn before the row of its answer.
+    void _draw_mid_box(int by, int bx, int bw, const Text& prompt_str, const Text& value, int pos,
+                       const std::vector<Text>& above = {});
     void _mid_notice(const Text& msg);
     // Returns the key that closed the viewer.
     KeyCode _overlay_scroll(const Text& title_str, const std::vector<Text>& lines_in);
@@ -262,13 +265,20 @@ public:
     void _report_rescue_file();
     // The last overwrite question was answered yes.
     bool _overwrite_confirmed = false;
-    // Content of the opened file that the model could not keep (LOST_* kinds of
-    // formats/odt.h). The first save over an existing file asks before it goes;
-    // a new file this document was saved to holds nothing more to lose.
+    // The document's file (filepath) as it was when last read or written; none
+    // when that is not known (a start file that could not be read). A save
+    // over it asks first when it has changed since.
+    std::optional<FileIdentity> _known_file;
+    // What the last overwrite check found at the destination: the write goes
+    // ahead only over that very file (or link, or nothing).
+    FileIdentity _save_over;
+    void _remember_file(const std::string& path, const FileIdentity& identity);
+    // Content of the document's file that the model could not keep (LOST_*
+    // kinds of formats/odt.h), with that of inserted files; none once the
+    // document has been written. A save over an existing file asks before
+    // it goes, judged on that file as it is at the time of the save.
     unsigned _lost_content = 0;
-    std::optional<std::string> _lost_content_written;
     bool _confirm_lost_content(const std::string& target);
-    void _saved_despite_lost_content(const std::string& target, bool existed);
     // The plain-text file the document was read from when its bytes were not
     // all UTF-8: the first save over it asks, since those bytes are replaced.
     std::optional<std::string> _non_utf8_file;

@@ -115,7 +115,10 @@ void Editor::_load_start_document() {
     if (!filepath || filepath->empty()) return;
     const std::string& path = *filepath;
     Text name = utf8_decode_replace(last_component(path));
+    // Taken before the read: a change made during it is asked about at the save.
+    const FileIdentity identity = file_identity(path);
     if (!names_existing_entry(path)) {
+        _known_file = identity;
         message = T("New file: ") + name;
         return;
     }
@@ -126,6 +129,7 @@ void Editor::_load_start_document() {
         pagebreak_lines = std::move(doc.pagebreak_lines);
         _lost_content = doc.lost_content;
         if (doc.bytes_not_utf8) _non_utf8_file = path;
+        _known_file = identity;
         message = T("Opened: ") + name;
     } catch (const std::exception& e) {
         lines = {Text()};

@@ -36,14 +36,44 @@ bool Editor::_save_anyway(const Text& question) {
     return false;
 }
 
+void Editor::_remember_file(const std::string& path, const FileIdentity& identity) {
+    filepath = path;
+    _known_file = identity;
+}
+
+namespace {
+
+Text changed_question(const std::string& dest, const FileIdentity& known, const FileIdentity& now) {
+    Text q = U"'" + base_name(dest) + U"' was changed by another program since it was opened";
+    if (now.is_link && !(known.is_link && known.link_target == now.link_target))
+        q += U" (it is now a link to " + utf8_decode_replace(now.link_target) + U")";
+    return q + U". Overwrite? [y/n]";
+}
+
+}  // namespace
+
 bool Editor::_confirm_overwrite(const std::string& dest) {
     _overwrite_confirmed = false;
-    if (!path_exists(dest)) return true;
-    // Saving over the current document needs no question, unless it could not
-    // be read at start: then the file on disk is not what the user sees.
-    // Files are compared, not path texts, so links and ".." cannot fool it.
+    _save_over = file_identity(dest);
+    const FileIdentity& now = _save_over;
+    if (now.dangling()) throw dangling_link_error(dest);
+    if (!now.exists) return true;  // gone, or never there: saved as a new file
+    // Saving over the current document needs no question while it is as this
+    // document last read or wrote it, unless it could not be read at start:
+    // then the file on disk is not what the user sees.
     const bool unread = _unread_start_file && same_existing_file(dest, *_unread_start_file);
-    if (!unread && filepath && same_existing_file(dest, *filepath)) return true;
+    if (!unread && filepath && _known_file && _known_file->exists) {
+        // Under the document's own name: the file, and the link it was
+        // reached through, if any, must be the ones known. By another name
+        // (".." or a link to it): the same file, unchanged.
+        const bool own_name = absolute_normalised(dest) == absolute_normalised(*filepath);
+        if (own_name || (now.dev == _known_file->dev && now.ino == _known_file->ino)) {
+            if (own_name ? now.same_as(*_known_file) : now.same_state(*_known_file)) return true;
+            if (!_save_anyway(changed_question(dest, *_known_file, now))) return false;
+            _overwrite_confirmed = true;
+            return true;
+        }
+    }
     if (!_save_anyway(U"'" + base_name(dest) + U"' already exists. Overwrite? [y/n]: ")) return false;
     if (unread) _unread_start_file.reset();
     _overwrite_confirmed = true;
@@ -77,15 +107,22 @@ Text lost_content_question(unsigned kinds) {
 }  // namespace
 
 bool Editor::_confirm_lost_content(const std::string& target) {
-    if (!_lost_content || !path_exists(target)) return true;
-    if (_lost_content_written && same_existing_file(target, *_lost_content_written)) return true;
-    return _save_anyway(lost_content_question(_lost_content));
-}
-
-void Editor::_saved_despite_lost_content(const std::string& target, bool existed) {
-    if (!existed) _lost_content_written = target;
-    else if (!(_lost_content_written && same_existing_file(target, *_lost_content_written)))
-        _lost_content = 0;  // saved over: what was lost is gone from that file now
+    const FileIdentity now = file_identity(target);
+    if (!now.exists) return true;
+    unsigned kinds = _lost_content;
+    // The document's file as it was read or written holds what was counted
+    // then; any other file, or this one changed since, is read again now.
+    const bool known = filepath && _known_file && absolute_normalised(target) == absolute_normalised(*filepath) &&
+                       now.same_as(*_known_file);
+    if (!known) {
+        try {
+            kinds |= read_odt(target).lost_content;
+        } catch (const std::exception&) {
+            // Not a package that can be read: nothing in it can be named.
+        }
+    }
+    if (!kinds) return true;
+    return _save_anyway(lost_content_question(kinds));
 }
 
 // ---- Save, Save As ----
@@ -101,15 +138,15 @@ void Editor::_save_to(const std::string& path) {
             const bool over_non_utf8 = _non_utf8_file && same_existing_file(path, *_non_utf8_file);
             if (over_non_utf8 && !_save_anyway(QUESTION_NON_UTF8)) return;
             if (!_confirm_overwrite(path)) return;
-            write_plain_text(lines, path);
+            const FileIdentity written = atomic_write_file(path, plain_text_bytes(lines), &_save_over);
             if (over_non_utf8) _non_utf8_file.reset();
-            filepath = path;
+            _remember_file(path, written);
+            _lost_content = 0;
             modified = false;
             _show_message(U"Saved (" + ascii_upper(utf8_decode_replace(ext.substr(1))) + U"): " + base_name(path));
             return;
         }
         const std::string target = ext == ".odt" ? path : path + ".odt";
-        const bool existed = path_exists(target);
         if (!_confirm_lost_content(target)) return;
         if (!_confirm_overwrite(target)) return;
         // The members of an existing package are carried over. A file the user
@@ -117,9 +154,10 @@ void Editor::_save_to(const std::string& path) {
         // start file, say) is replaced by a new one instead of failing forever.
         std::optional<std::string> source;
         if (path_exists(target) && !(_overwrite_confirmed && !readable_package(target))) source = target;
-        write_odt(lines, target, source, &fmt_lines, &pagebreak_lines);
-        _saved_despite_lost_content(target, existed);
-        filepath = target;
+        const FileIdentity written =
+            atomic_write_file(target, build_odt_package(lines, source, &fmt_lines, &pagebreak_lines), &_save_over);
+        _remember_file(target, written);
+        _lost_content = 0;  // the file now holds only what the document holds
         modified = false;
         if (ext.empty() || ext == ".odt") {
             _show_message(U"Saved (ODT): " + base_name(target));
@@ -184,16 +222,17 @@ void Editor::do_open() {
     auto path = _choose_existing_document(U"Open", U"Open cancelled.");
     if (!path) return;
     try {
+        // Taken before the read: a change made during it is asked about at the save.
+        const FileIdentity identity = file_identity(*path);
         DocumentContent doc =
             is_plain_text_path(*path) ? read_plain_text(*path) : read_odt(*path);
         lines = std::move(doc.lines);
         fmt_lines = std::move(doc.fmt_lines);
         pagebreak_lines = std::move(doc.pagebreak_lines);
         _lost_content = doc.lost_content;
-        _lost_content_written.reset();
         _non_utf8_file.reset();
         if (doc.bytes_not_utf8) _non_utf8_file = *path;
-        filepath = *path;
+        _remember_file(*path, identity);
         cx = 0;
         cy = 0;
         scroll_y = 0;
@@ -270,7 +309,6 @@ void Editor::do_insert_document() {
     for (int q : doc.pagebreak_lines) pbl.insert(y + q);
     pagebreak_lines = std::move(pbl);
     _lost_content |= doc.lost_content;
-    _lost_content_written.reset();
     // Fold marks would point at the wrong lines now.
     _folded_chapters.clear();
 

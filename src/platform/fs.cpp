@@ -9,6 +9,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <ctime>
@@ -27,7 +28,11 @@ void step(WriteStep s) {
 constexpr std::string_view RESCUE_MARK = ".save";
 
 [[noreturn]] void fail(int err, const std::string& path) {
-    throw FsError(std::string(std::strerror(err)) + ": " + path);
+    throw FsError(std::string(std::strerror(err)) + ": " + path, err);
+}
+
+[[noreturn]] void changed_during_save(const std::string& path) {
+    throw FsError(path + " was changed by another program during the save");
 }
 
 [[noreturn]] void not_regular(const std::string& path) { throw FsError("Not a regular file: " + path); }
@@ -143,9 +148,14 @@ std::string temp_prefix(const std::string& dir, const std::string& base) {
 
 // Removes temporaries of this target that a killed save left behind. A save
 // in progress holds a lock on its temporary, so only abandoned ones go.
-void remove_abandoned_temporaries(const std::string& dir, const std::string& prefix) {
-    DIR* d = ::opendir(dir.c_str());
-    if (!d) return;
+void remove_abandoned_temporaries(int dirfd, const std::string& prefix) {
+    const int own = ::openat(dirfd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (own < 0) return;
+    DIR* d = ::fdopendir(own);
+    if (!d) {
+        ::close(own);
+        return;
+    }
     const int dfd = ::dirfd(d);
     while (struct dirent* e = ::readdir(d)) {
         const std::string name = e->d_name;
@@ -162,10 +172,21 @@ void remove_abandoned_temporaries(const std::string& dir, const std::string& pre
 // its lock or has already removed it; then another one is made. Where the
 // file system has no locks the temporary goes unlocked (and no cleaner can
 // take it for abandoned).
-int make_locked_temporary(const std::string& prefix_path, std::string& tmp) {
+int make_locked_temporary(int dirfd, const std::string& prefix, std::string& tmp) {
+    static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     for (int attempt = 0; attempt < 100; ++attempt) {
-        tmp = prefix_path + "XXXXXX";
-        int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
+        unsigned char noise[6];
+        if (::getrandom(noise, sizeof noise, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof noise)) {
+            struct timespec now{};
+            ::clock_gettime(CLOCK_MONOTONIC, &now);
+            std::uint64_t h = static_cast<std::uint64_t>(now.tv_nsec) * 2654435761u + ::getpid() + attempt;
+            for (unsigned char& c : noise) c = static_cast<unsigned char>(h >>= 5);
+        }
+        tmp = prefix;
+        for (unsigned char c : noise) tmp += letters[c % (sizeof letters - 1)];
+        // Never through a link: a name someone put there first is skipped.
+        int fd = ::openat(dirfd, tmp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0 && errno == EEXIST) continue;
         if (fd < 0) return -1;
         if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
             if (errno != EWOULDBLOCK) return fd;
@@ -187,11 +208,21 @@ struct ExistingFile {
     struct stat st{};
 };
 
-void open_existing(const std::string& target, const std::string& path, ExistingFile& out) {
+int openat_retrying(int dirfd, const char* name, int flags) {
+    int fd;
+    do {
+        fd = ::openat(dirfd, name, flags);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+void open_existing(int dirfd, const std::string& name, const std::string& path, ExistingFile& out) {
     const int base = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-    int fd = open_retrying(target.c_str(), O_RDWR | base);
+    int fd = openat_retrying(dirfd, name.c_str(), O_RDWR | base);
     out.readable = fd >= 0;
-    if (fd < 0 && errno == EACCES) fd = open_retrying(target.c_str(), O_WRONLY | base);
+    if (fd < 0 && errno == EACCES) fd = openat_retrying(dirfd, name.c_str(), O_WRONLY | base);
+    // A link put there since the name was looked at is never followed.
+    if (fd < 0 && errno == ELOOP) changed_during_save(path);
     if (fd < 0) fail(errno, path);
     out.fd.reset(fd);
     if (::fstat(fd, &out.st) != 0) fail(errno, path);
@@ -223,14 +254,84 @@ bool copy_extended_attributes(int from, int to) {
 // changed nothing, when that would not keep the file as the user knows it:
 // the directory refuses new files while the file itself is writable, or the
 // old owner and group, or its extended attributes, cannot be given to the new file.
-bool replace_by_rename(const std::string& target, const ExistingFile* old, const std::string& data,
-                       const std::string& path) {
-    const std::string dir = dir_of(target);
-    const std::string prefix = temp_prefix(dir, base_of(target));
-    remove_abandoned_temporaries(dir, prefix);
+// The file state of an open file, as file_identity gives it.
+void take_state(const struct stat& st, FileIdentity& id) {
+    id.exists = true;
+    id.dev = st.st_dev;
+    id.ino = st.st_ino;
+    id.size = st.st_size;
+    id.mtime = st.st_mtim;
+}
+
+bool same_state_as(const struct stat& st, const FileIdentity& expected) {
+    FileIdentity now;
+    take_state(st, now);
+    return now.same_state(expected);
+}
+
+// The folder a target lives in, opened once so that every later step names
+// the same folder, whatever is renamed on the way to it.
+struct TargetDir {
+    Fd fd;
+    std::string dir;
+    std::string name;
+};
+
+TargetDir open_target_dir(const std::string& target, const std::string& path) {
+    TargetDir t;
+    t.dir = dir_of(target);
+    t.name = base_of(target);
+    // O_PATH: a folder the user may write but not list serves as well.
+    t.fd.reset(open_retrying(t.dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (t.fd.fd < 0) fail(errno, path);
+    return t;
+}
+
+// Before the rename: what stands under the name is still what the caller
+// agreed to replace (the old file, unchanged, or nothing at all).
+void check_still_expected(const TargetDir& t, const ExistingFile* old, const FileIdentity* expected,
+                          const std::string& path) {
+    if (!expected || !old) return;
+    struct stat named{}, now{};
+    if (::fstatat(t.fd.fd, t.name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (errno == ENOENT) return;  // gone: the new file takes its place
+        fail(errno, path);
+    }
+    if (named.st_dev != old->st.st_dev || named.st_ino != old->st.st_ino || ::fstat(old->fd.fd, &now) != 0 ||
+        !same_state_as(now, *expected))
+        changed_during_save(path);
+}
+
+// Puts the finished temporary under the target's name. Where nothing stood
+// there when the caller looked, nothing that appeared since is replaced.
+void rename_into_place(const TargetDir& t, const std::string& tmp, bool replace_nothing, const std::string& path) {
+    if (replace_nothing) {
+        if (::renameat2(t.fd.fd, tmp.c_str(), t.fd.fd, t.name.c_str(), RENAME_NOREPLACE) == 0) return;
+        if (errno == EEXIST) changed_during_save(path);
+        if (errno != EINVAL && errno != ENOSYS) fail(errno, path);
+        // A file system without that rename: link, which never replaces, then unlink.
+        if (::linkat(t.fd.fd, tmp.c_str(), t.fd.fd, t.name.c_str(), 0) != 0) {
+            if (errno == EEXIST) changed_during_save(path);
+            fail(errno, path);
+        }
+        ::unlinkat(t.fd.fd, tmp.c_str(), 0);
+        return;
+    }
+    if (::renameat(t.fd.fd, tmp.c_str(), t.fd.fd, t.name.c_str()) != 0) fail(errno, path);
+}
+
+// Replaces the target by a new file renamed over it. Returns false, having
+// changed nothing, when that would not keep the file as the user knows it:
+// the directory refuses new files while the file itself is writable, or the
+// old owner and group, or its extended attributes, cannot be given to the new file.
+// On success written holds the new file's state.
+bool replace_by_rename(const TargetDir& t, const ExistingFile* old, const std::string& data,
+                       const std::string& path, const FileIdentity* expected, FileIdentity& written) {
+    const std::string prefix = temp_prefix(t.dir, t.name);
+    remove_abandoned_temporaries(t.fd.fd, prefix);
 
     std::string tmp;
-    Fd fd(make_locked_temporary(dir + "/" + prefix, tmp));
+    Fd fd(make_locked_temporary(t.fd.fd, prefix, tmp));
     if (fd.fd < 0) {
         if (old && (errno == EACCES || errno == EPERM)) return false;
         fail(errno, path);
@@ -243,7 +344,7 @@ bool replace_by_rename(const std::string& target, const ExistingFile* old, const
                  ::fchown(fd.fd, old->st.st_uid, old->st.st_gid) != 0) ||
                 !copy_extended_attributes(old->fd.fd, fd.fd)) {
                 fd.reset();
-                ::unlink(tmp.c_str());
+                ::unlinkat(t.fd.fd, tmp.c_str(), 0);
                 return false;
             }
         }
@@ -252,16 +353,21 @@ bool replace_by_rename(const std::string& target, const ExistingFile* old, const
         const mode_t mode = old ? (old->st.st_mode & 07777) : (0666 & ~current_umask());
         if (::fchmod(fd.fd, mode) != 0) fail(errno, path);
         fsync_or_fail(fd.fd, path);
+        struct stat done{};
+        if (::fstat(fd.fd, &done) != 0) fail(errno, path);
+        take_state(done, written);
         int rc = ::close(fd.release());
         if (rc != 0 && errno != EINTR) fail(errno, path);
         if (!g_failure_for_tests.empty()) throw FsError(g_failure_for_tests);
-        if (::rename(tmp.c_str(), target.c_str()) != 0) fail(errno, path);
+        check_still_expected(t, old, expected, path);
+        rename_into_place(t, tmp, expected && !old, path);
     } catch (...) {
         fd.reset();
-        ::unlink(tmp.c_str());
+        ::unlinkat(t.fd.fd, tmp.c_str(), 0);
         throw;
     }
-    sync_dir(dir);
+    Fd sync(openat_retrying(t.fd.fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (sync.fd >= 0) ::fsync(sync.fd);
     return true;
 }
 
@@ -310,8 +416,8 @@ std::string write_copy_in(const std::string& dir, const std::string& saved_name,
     if (fd.fd < 0) {
         if (g_unnamed_files && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) fail(errno, first);
         const std::string prefix = temp_prefix(dir, saved_name);
-        remove_abandoned_temporaries(dir, prefix);
-        fd.reset(make_locked_temporary(dir + "/" + prefix, tmp));
+        remove_abandoned_temporaries(dirfd.fd, prefix);
+        fd.reset(make_locked_temporary(dirfd.fd, prefix, tmp));
         if (fd.fd < 0) fail(errno, first);
     }
     struct stat own{};
@@ -322,7 +428,7 @@ std::string write_copy_in(const std::string& dir, const std::string& saved_name,
         for (int n = 0; n < RESCUE_NAME_TRIES; ++n) {
             const std::string name = rescue_file_name(saved_name, n, limit);
             int rc = tmp.empty() ? link_unnamed(fd.fd, dirfd.fd, name)
-                                 : ::linkat(dirfd.fd, base_of(tmp).c_str(), dirfd.fd, name.c_str(), 0);
+                                 : ::linkat(dirfd.fd, tmp.c_str(), dirfd.fd, name.c_str(), 0);
             if (rc != 0 && errno == EEXIST) continue;
             if (rc != 0) fail(errno, dir + "/" + name);
             struct stat named{};
@@ -333,22 +439,22 @@ std::string write_copy_in(const std::string& dir, const std::string& saved_name,
                 ::unlinkat(dirfd.fd, name.c_str(), 0);
                 fail(EEXIST, dir + "/" + name);
             }
-            if (!tmp.empty()) ::unlink(tmp.c_str());
+            if (!tmp.empty()) ::unlinkat(dirfd.fd, tmp.c_str(), 0);
             ::fsync(dirfd.fd);
             step(WriteStep::CopyNamed);
             return dir + "/" + name;
         }
         fail(EEXIST, first);
     } catch (...) {
-        if (!tmp.empty()) ::unlink(tmp.c_str());
+        if (!tmp.empty()) ::unlinkat(dirfd.fd, tmp.c_str(), 0);
         throw;
     }
 }
 
 // Writes the new content into the file itself (same inode: links, owner and
 // mode stay), with a complete copy on disk meanwhile. On any failure the old
-// bytes are put back.
-void write_in_place(ExistingFile& old, const std::string& data, const std::string& path) {
+// bytes are put back. Returns the file's state once written.
+struct stat write_in_place(ExistingFile& old, const std::string& data, const std::string& path) {
     // Without the old bytes nothing could be put back.
     if (!old.readable) fail(EACCES, path);
     const int fd = old.fd.fd;
@@ -372,8 +478,15 @@ void write_in_place(ExistingFile& old, const std::string& data, const std::strin
     }
     // Named as a document's rescue is (its given name and folder, not those
     // of a link's target), so that the next start on it finds the copy.
-    const std::string copy = write_rescue_copy(rescue_folders(dir_of(path), home_dir()), base_of(path), data,
-                                               (old.st.st_mode & 0777) | 0600, true);
+    // Its failure is the save's: told with the document's name, not the copy's.
+    std::string copy;
+    try {
+        copy = write_rescue_copy(rescue_folders(dir_of(path), home_dir()), base_of(path), data,
+                                 (old.st.st_mode & 0777) | 0600, true);
+    } catch (const FsError& e) {
+        if (e.code) fail(e.code, path);
+        throw;
+    }
     try {
         const size_t half = data.size() / 2;
         pwrite_range(fd, data, 0, half, path);
@@ -394,9 +507,12 @@ void write_in_place(ExistingFile& old, const std::string& data, const std::strin
         if (restored) ::unlink(copy.c_str());
         throw;
     }
+    struct stat done{};
+    if (::fstat(fd, &done) != 0) fail(errno, path);
     step(WriteStep::InPlaceComplete);
     ::unlink(copy.c_str());
     sync_dir(dir_of(copy));
+    return done;
 }
 
 }  // namespace
@@ -438,35 +554,81 @@ std::vector<std::string> rescue_folders(const std::string& dir, const std::optio
 std::string write_rescue_copy(const std::vector<std::string>& folders, const std::string& saved_name,
                               const std::string& data, mode_t mode, bool dated_ahead,
                               std::vector<std::string>* refused) {
-    std::string reason = "no folder to write a rescue file in";
+    FsError last("no folder to write a rescue file in");
     for (const std::string& dir : folders) {
         try {
             return write_copy_in(dir, saved_name, data, mode, dated_ahead);
         } catch (const FsError& e) {
-            reason = e.what();
-            if (refused) refused->push_back(reason);
+            last = e;
+            if (refused) refused->push_back(e.what());
         }
     }
-    throw FsError(reason);
+    throw last;
 }
 
-void atomic_write_file(const std::string& path, const std::string& data) {
+bool FileIdentity::same_state(const FileIdentity& other) const {
+    return exists && other.exists && dev == other.dev && ino == other.ino && size == other.size &&
+           mtime.tv_sec == other.mtime.tv_sec && mtime.tv_nsec == other.mtime.tv_nsec;
+}
+
+bool FileIdentity::same_as(const FileIdentity& other) const {
+    return same_state(other) && is_link == other.is_link && link_target == other.link_target;
+}
+
+FsError dangling_link_error(const std::string& path) {
+    return FsError(path + " is a link to a file that does not exist");
+}
+
+FileIdentity file_identity(const std::string& path) {
+    FileIdentity id;
+    struct stat st{};
+    if (path.empty() || ::lstat(path.c_str(), &st) != 0) return id;
+    std::string target = path;
+    if (S_ISLNK(st.st_mode)) {
+        id.is_link = true;
+        try {
+            target = resolve_links(path);
+        } catch (const FsError&) {
+            return id;  // a loop leads to no file
+        }
+        id.link_target = target;
+        if (::stat(target.c_str(), &st) != 0) return id;
+    }
+    take_state(st, id);
+    return id;
+}
+
+FileIdentity atomic_write_file(const std::string& path, const std::string& data, const FileIdentity* expected) {
     if (path.empty()) fail(ENOENT, path);
-    const std::string target = resolve_links(path);
+    const FileIdentity now = file_identity(path);
+    if (now.dangling()) throw dangling_link_error(path);
+    // Through a link only where the caller saw that very link.
+    if (expected && (now.is_link != expected->is_link || (now.is_link && now.link_target != expected->link_target)))
+        changed_during_save(path);
+    const std::string target = now.is_link ? now.link_target : path;
+    TargetDir dir = open_target_dir(target, path);
+    FileIdentity written;
+    written.is_link = now.is_link;
+    written.link_target = now.link_target;
 
     struct stat st{};
-    if (::stat(target.c_str(), &st) != 0) {
+    if (::fstatat(dir.fd.fd, dir.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
         if (errno != ENOENT) fail(errno, path);
-        replace_by_rename(target, nullptr, data, path);
-        return;
+        if (now.is_link) throw dangling_link_error(path);
+        replace_by_rename(dir, nullptr, data, path, expected, written);
+        return written;
     }
     if (S_ISDIR(st.st_mode)) fail(EISDIR, path);
+    if (S_ISLNK(st.st_mode)) changed_during_save(path);
     // Never open a FIFO or a device: refused before anything touches it.
     if (!S_ISREG(st.st_mode)) not_regular(path);
     ExistingFile old;
-    open_existing(target, path, old);
+    open_existing(dir.fd.fd, dir.name, path, old);
+    if (expected && !same_state_as(old.st, *expected)) changed_during_save(path);
     // A rename would cut the file off from its other names.
-    if (old.st.st_nlink > 1 || !replace_by_rename(target, &old, data, path)) write_in_place(old, data, path);
+    if (old.st.st_nlink > 1 || !replace_by_rename(dir, &old, data, path, expected, written))
+        take_state(write_in_place(old, data, path), written);
+    return written;
 }
 
 namespace {

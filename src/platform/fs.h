@@ -8,12 +8,41 @@
 #include <string>
 #include <string_view>
 #include <sys/types.h>
+#include <ctime>
 #include <vector>
 
 // Raised with a short human text (strerror style, e.g. "Permission denied: /x/y").
 struct FsError : std::runtime_error {
     using std::runtime_error::runtime_error;
+    FsError(const std::string& text, int err) : std::runtime_error(text), code(err) {}
+    int code = 0;  // the errno behind the text; 0 when there is none
 };
+
+// What a name stood for at one moment: the file at its end (device, inode,
+// size, modification time to the nanosecond) and whether the name itself was
+// a symbolic link, and where its chain of links ended.
+struct FileIdentity {
+    bool exists = false;  // something stands at the end of the name
+    bool is_link = false;
+    std::string link_target;  // the resolved end of the links (is_link only)
+    dev_t dev = 0;
+    ino_t ino = 0;
+    off_t size = 0;
+    struct timespec mtime{};
+
+    bool dangling() const { return is_link && !exists; }
+    // The same file, unchanged (both existing).
+    bool same_state(const FileIdentity& other) const;
+    // The same file, unchanged, reached by the same name in the same way.
+    bool same_as(const FileIdentity& other) const;
+};
+
+// The identity of whatever the name stands for now. Never raises: a name that
+// cannot be looked at counts as nothing there.
+FileIdentity file_identity(const std::string& path);
+
+// "<path> is a link to a file that does not exist"
+FsError dangling_link_error(const std::string& path);
 
 // Writes data to path atomically: a temporary file in the target's directory
 // (following a symlink to its target; its name always within the directory's
@@ -31,8 +60,18 @@ struct FsError : std::runtime_error {
 // written into the file itself. A complete copy of the new content goes on
 // disk first under the file's rescue name (write_rescue_copy), dated ahead so
 // that the next start names it however far the write got; it is removed once
-// the file is complete and synced. A failure puts the old bytes back.
-void atomic_write_file(const std::string& path, const std::string& data);
+// the file is complete and synced. A failure puts the old bytes back. Errors
+// name path, whatever copy or temporary failed underneath.
+// A link whose target does not exist is never followed to create a file.
+// expected: what the caller agreed to write over (taken by file_identity).
+// The write then follows a link only where expected shows that same link,
+// never replaces anything where expected shows nothing, and refuses a file
+// that is no longer the one expected ("<path> was changed by another program
+// during the save"); the checks are made on the opened
+// directory and file, so a link put in the way later is replaced, never
+// followed. Returns the identity of the file written.
+FileIdentity atomic_write_file(const std::string& path, const std::string& data,
+                               const FileIdentity* expected = nullptr);
 
 // Rescue names tried per folder: "novel.save.odt", "novel.save.1.odt", ...
 constexpr int RESCUE_NAME_TRIES = 100;

@@ -14,6 +14,8 @@
 #include <utime.h>
 
 #include <cstring>
+#include <fstream>
+#include <functional>
 #include <ctime>
 
 namespace {
@@ -412,16 +414,17 @@ TEST_F(FilesTest, LostContentQuestionComesFirstAndNewFilesNeverAsk) {
     EXPECT_EQ(msg(), "Saved (TXT): other.txt");
 
     // Many kinds: three at most, within 70 characters, then "and more".
+    // (Asked over the copy, which holds none of its own.)
+    const std::string copy = docs.file("copy.odt");
     ed->_lost_content = ~0u;
-    ed->_lost_content_written.reset();
     screen.push_keys("n");
-    ed->_save_to(path);
+    ed->_save_to(copy);
     std::string box = screen.dump();
     const std::string want = "Hidden text, images, tables and more will be lost. Save anyway? [y/n]";
     EXPECT_NE(box.find(want), std::string::npos) << box;
     ed->_lost_content = LOST_CHANGES | LOST_TEXT_BOXES | LOST_OTHER | LOST_COMMENTS;
     screen.push_keys("n");
-    ed->_save_to(path);
+    ed->_save_to(copy);
     box = screen.dump();
     EXPECT_NE(box.find("Tracked changes, text boxes and more will be lost. Save anyway? [y/n]"), std::string::npos)
         << box;
@@ -645,3 +648,166 @@ TEST_F(FilesTest, InsertKeepsSpansApart) {
 }
 
 }  // namespace
+
+namespace {
+
+void append_to(const std::string& path, const std::string& more) {
+    std::ofstream(path, std::ios::binary | std::ios::app) << more;
+}
+
+std::string changed_question(const std::string& name, const std::string& link = "") {
+    return "'" + name + "' was changed by another program since it was opened" +
+           (link.empty() ? "" : " (it is now a link to " + link + ")") + ". Overwrite? [y/n]";
+}
+
+}  // namespace
+
+// What another program did to the document's file since it was opened is
+// never written over unasked: n and ESC leave their version, y writes ours.
+TEST_F(FilesTest, SaveAsksWhenTheFileChangedSinceItWasOpened) {
+    TempDir elsewhere;
+    const std::string secret = elsewhere.write("secret", "root only");
+    struct Case {
+        const char* name;
+        std::function<void(const std::string&)> change;
+        std::string link;  // where the name now leads, when it is a link
+    };
+    const Case cases[] = {
+        {"appended", [](const std::string& p) { append_to(p, "their line\n"); }, ""},
+        {"replaced by rename", [this](const std::string& p) {
+             docs.write("theirs.tmp", "mine\n");  // same size, another file
+             ASSERT_EQ(::rename(docs.file("theirs.tmp").c_str(), p.c_str()), 0);
+         }, ""},
+        {"swapped for a link", [&secret](const std::string& p) {
+             ::unlink(p.c_str());
+             ASSERT_EQ(::symlink(secret.c_str(), p.c_str()), 0);
+         }, secret},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = docs.write("notes.txt", "mine\n");
+        make(path);
+        screen.resizeterm(24, 160);  // the whole question in view
+        set_lines({"ours"});
+        ed->modified = true;
+        c.change(path);
+        const std::string theirs = TempDir::read(path);
+        for (int key : {int('n'), int(ESC)}) {
+            screen.push_key(key);
+            ed->do_save();
+            EXPECT_EQ(msg(), "Save cancelled.");
+            EXPECT_NE(screen.dump().find(changed_question("notes.txt", c.link)), std::string::npos) << screen.dump();
+            EXPECT_EQ(TempDir::read(path), theirs);
+            EXPECT_EQ(TempDir::read(secret), "root only");
+            EXPECT_TRUE(ed->modified);
+        }
+        screen.push_keys("y");
+        ed->do_save();
+        EXPECT_EQ(msg(), "Saved (TXT): notes.txt");
+        EXPECT_EQ(TempDir::read(path), "ours");
+        EXPECT_FALSE(ed->modified);
+        // What was written is known now: the next save does not ask.
+        ed->do_save();
+        EXPECT_EQ(msg(), "Saved (TXT): notes.txt");
+        EXPECT_EQ(screen.pending_keys(), 0u);
+        if (!c.link.empty()) {
+            EXPECT_EQ(TempDir::read(secret), "ours");  // the answer y took the link
+            elsewhere.write("secret", "root only");
+        }
+        ::unlink(path.c_str());
+    }
+}
+
+// A file that is gone is saved as a new one; a dangling link is never
+// followed to create one, whether the document was new or opened.
+TEST_F(FilesTest, GoneFilesAreSavedAnewAndDanglingLinksRefused) {
+    TempDir elsewhere;
+    const std::string path = docs.write("notes.txt", "mine");
+    make(path);
+    set_lines({"ours"});
+    ::unlink(path.c_str());
+    ed->do_save();
+    EXPECT_EQ(msg(), "Saved (TXT): notes.txt");
+    EXPECT_EQ(TempDir::read(path), "ours");
+
+    for (bool opened : {true, false}) {
+        SCOPED_TRACE(opened ? "opened" : "new");
+        const std::string name = docs.file(opened ? "old.txt" : "new.txt");
+        if (opened) docs.write("old.txt", "mine");
+        make(name);
+        set_lines({"ours"});
+        ed->modified = true;
+        ::unlink(name.c_str());
+        ASSERT_EQ(::symlink(elsewhere.file("planted").c_str(), name.c_str()), 0);
+        ed->do_save();
+        EXPECT_EQ(msg(), "Save error: " + name + " is a link to a file that does not exist");
+        EXPECT_FALSE(path_exists(elsewhere.file("planted")));
+        EXPECT_TRUE(ed->modified);
+        EXPECT_EQ(screen.pending_keys(), 0u);
+    }
+}
+
+// A document opened through a link is saved through it, unasked.
+TEST_F(FilesTest, TheLinkADocumentWasOpenedThroughIsKept) {
+    TempDir elsewhere;
+    const std::string real = elsewhere.write("real.txt", "old");
+    const std::string link = docs.file("link.txt");
+    ASSERT_EQ(::symlink(real.c_str(), link.c_str()), 0);
+    make(link);
+    set_lines({"new"});
+    for (int round = 0; round < 2; ++round) {
+        ed->do_save();
+        EXPECT_EQ(msg(), "Saved (TXT): link.txt");
+    }
+    EXPECT_EQ(TempDir::read(real), "new");
+    struct stat st{};
+    ASSERT_EQ(::lstat(link.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(screen.pending_keys(), 0u);
+}
+
+// The content that a save would drop is counted in the file as it is now,
+// not as it was when opened.
+TEST_F(FilesTest, LostContentIsJudgedOnTheFileAsItIsNow) {
+    const std::string path = docs.file("plain.odt");
+    write_odt({U"plain"}, path);
+    make(path);
+    EXPECT_EQ(ed->_lost_content, 0u);
+    set_lines({"ours"});
+    // Another program adds a table (a rewrite, as office programs save).
+    docs.write("theirs.odt", TempDir::read(fixture("lost-table.odt")));
+    ASSERT_EQ(::rename(docs.file("theirs.odt").c_str(), path.c_str()), 0);
+    const std::string theirs = TempDir::read(path);
+    screen.resizeterm(24, 160);
+    screen.push_keys("yn");
+    ed->do_save();
+    EXPECT_EQ(msg(), "Save cancelled.");
+    EXPECT_NE(screen.dump().find(changed_question("plain.odt")), std::string::npos) << screen.dump();
+    EXPECT_EQ(TempDir::read(path), theirs);
+    // The first question was the lost content's.
+    screen.push_keys("n");
+    ed->do_save();
+    EXPECT_NE(screen.dump().find("Tables will be lost. Save anyway? [y/n]"), std::string::npos) << screen.dump();
+    EXPECT_EQ(TempDir::read(path), theirs);
+    screen.push_keys("yy");
+    ed->do_save();
+    EXPECT_EQ(msg(), "Saved (ODT): plain.odt");
+    EXPECT_EQ(read_odt(path).lost_content, 0u);
+    ed->do_save();
+    EXPECT_EQ(screen.pending_keys(), 0u);
+}
+
+// A save error names the document the user saved, whatever copy failed.
+TEST_F(FilesTest, SaveErrorNamesTheDocumentNotTheRescueCopy) {
+    const std::string path = docs.write("big.txt", "old");
+    ASSERT_EQ(::link(path.c_str(), docs.file("big-link.txt").c_str()), 0);
+    make(path);
+    set_lines({"new"});
+    set_write_step_hook_for_tests([](WriteStep s) {
+        if (s == WriteStep::CopyComplete) throw FsError(std::string(std::strerror(EFBIG)) + ": /tmp/big.save.txt", EFBIG);
+    });
+    ed->do_save();
+    set_write_step_hook_for_tests(nullptr);
+    EXPECT_EQ(msg(), "Save error: " + std::string(std::strerror(EFBIG)) + ": " + path);
+    EXPECT_EQ(TempDir::read(path), "old");
+}

@@ -4,6 +4,7 @@
 #include "support/temp_dir.h"
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
 #include <cstring>
@@ -88,11 +89,17 @@ TEST(AtomicWrite, WritesThroughSymlinksAndKeepsThem) {
     EXPECT_EQ(entries_in(d.path()), 3u);
     EXPECT_EQ(entries_in(d.file("real")), 1u);
 
-    // A dangling link creates its target.
+    // A dangling link is never followed to create the file it names.
     fs::create_symlink("real/fresh.txt", d.file("dangling"));
-    atomic_write_file(d.file("dangling"), "made");
+    try {
+        atomic_write_file(d.file("dangling"), "made");
+        FAIL() << "no error";
+    } catch (const FsError& e) {
+        EXPECT_EQ(std::string(e.what()), d.file("dangling") + " is a link to a file that does not exist");
+    }
     EXPECT_TRUE(fs::is_symlink(d.file("dangling")));
-    EXPECT_EQ(TempDir::read(d.file("real/fresh.txt")), "made");
+    EXPECT_FALSE(fs::exists(d.file("real/fresh.txt")));
+    EXPECT_EQ(entries_in(d.file("real")), 1u);
 }
 
 TEST(AtomicWrite, FailureBeforeRenameLeavesOldFileByteIdentical) {
@@ -405,4 +412,179 @@ TEST(AtomicWrite, KeepsExtendedAttributesAndAcls) {
     EXPECT_EQ(attr("system.posix_acl_access"), acl_before);
     EXPECT_EQ(mode_of(p), mode_before);
     EXPECT_EQ(entries_in(d.path()), 1u);
+}
+
+namespace {
+
+// The error text of one write over what expected shows, or "" when it succeeded.
+std::string guarded_write_error(const std::string& path, const std::string& data, const FileIdentity& expected) {
+    try {
+        atomic_write_file(path, data, &expected);
+        return "";
+    } catch (const FsError& e) {
+        return e.what();
+    }
+}
+
+void append(const std::string& path, const std::string& more) {
+    std::ofstream(path, std::ios::binary | std::ios::app) << more;
+}
+
+}  // namespace
+
+// Whatever happens to a name after its identity was taken tells.
+TEST(FileIdentity, TellsAChangedReplacedOrVanishedFile) {
+    TempDir d, other;
+    const std::string secret = other.write("secret", "root only");
+    struct Case {
+        const char* name;
+        std::function<void(const std::string&)> change;
+        bool exists, is_link;
+    };
+    const Case cases[] = {
+        {"appended", [](const std::string& p) { append(p, " and more"); }, true, false},
+        {"touched", [](const std::string& p) {
+             struct timespec t[2] = {{0, UTIME_OMIT}, {1234567890, 5}};
+             ::utimensat(AT_FDCWD, p.c_str(), t, 0);
+         }, true, false},
+        {"replaced by rename", [&d](const std::string& p) {
+             d.write("fresh", "text");  // same size, new inode
+             fs::rename(d.file("fresh"), p);
+         }, true, false},
+        {"removed", [](const std::string& p) { fs::remove(p); }, false, false},
+        {"a link put there", [&secret](const std::string& p) {
+             fs::remove(p);
+             fs::create_symlink(secret, p);
+         }, true, true},
+        {"a dangling link put there", [&other](const std::string& p) {
+             fs::remove(p);
+             fs::create_symlink(other.file("nothing"), p);
+         }, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string p = d.write("doc.txt", "text");
+        const FileIdentity before = file_identity(p);
+        ASSERT_TRUE(before.exists);
+        EXPECT_FALSE(before.is_link);
+        EXPECT_TRUE(file_identity(p).same_as(before));
+        c.change(p);
+        const FileIdentity after = file_identity(p);
+        EXPECT_FALSE(after.same_as(before));
+        EXPECT_EQ(after.exists, c.exists);
+        EXPECT_EQ(after.is_link, c.is_link);
+        EXPECT_EQ(after.dangling(), c.is_link && !c.exists);
+        fs::remove(p);
+    }
+    // A link records where its chain ends; a loop leads nowhere.
+    fs::create_symlink(secret, d.file("link"));
+    EXPECT_EQ(file_identity(d.file("link")).link_target, secret);
+    EXPECT_TRUE(file_identity(d.file("link")).same_state(file_identity(secret)));
+    fs::create_symlink(d.file("loop"), d.file("loop"));
+    EXPECT_TRUE(file_identity(d.file("loop")).dangling());
+    EXPECT_FALSE(file_identity(d.file("none")).exists);
+}
+
+// A write over a file whose identity was taken goes ahead only over that very
+// file: a change, a link or a new file in its place since is refused with
+// everything left as it was.
+TEST(AtomicWrite, WritesOnlyOverWhatTheCallerSaw) {
+    TempDir d, other;
+    const std::string secret = other.write("secret", "root only");
+    const std::string p = d.file("doc.txt");
+    const std::string changed = p + " was changed by another program during the save";
+    struct Case {
+        const char* name;
+        const char* before;  // nullptr: no file when the identity is taken
+        std::function<void()> meanwhile;
+        const char* error;  // nullptr: the write goes ahead
+    };
+    const Case cases[] = {
+        {"unchanged", "old", [] {}, nullptr},
+        {"appended", "old", [&] { append(p, "theirs"); }, "changed"},
+        {"replaced by rename", "old", [&] {
+             d.write("x", "new");
+             fs::rename(d.file("x"), p);
+         }, "changed"},
+        {"a link put there", "old", [&] {
+             fs::remove(p);
+             fs::create_symlink(secret, p);
+         }, "changed"},
+        {"removed", "old", [&] { fs::remove(p); }, nullptr},
+        {"made since", nullptr, [&] { d.write("doc.txt", "theirs"); }, "changed"},
+        {"a link made since", nullptr, [&] { fs::create_symlink(secret, p); }, "changed"},
+        {"a dangling link made since", nullptr, [&] { fs::create_symlink(other.file("nothing"), p); }, "dangling"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.before) d.write("doc.txt", c.before);
+        const FileIdentity seen = file_identity(p);
+        c.meanwhile();
+        const std::string on_disk = fs::exists(p) ? TempDir::read(p) : "";
+        const std::string error = guarded_write_error(p, "ours", seen);
+        if (!c.error) {
+            EXPECT_EQ(error, "");
+            EXPECT_EQ(TempDir::read(p), "ours");
+        } else {
+            EXPECT_EQ(error, std::string(c.error) == "changed"
+                                 ? changed
+                                 : p + " is a link to a file that does not exist");
+            if (fs::exists(p)) {
+                EXPECT_EQ(TempDir::read(p), on_disk);
+            }
+        }
+        EXPECT_EQ(TempDir::read(secret), "root only");
+        EXPECT_FALSE(fs::exists(other.file("nothing")));
+        EXPECT_EQ(entries_in(d.path()), fs::exists(p) || fs::is_symlink(p) ? 1u : 0u);
+        fs::remove(p);
+    }
+}
+
+// A link that was there when the identity was taken is written through, and
+// what the write returns is what the next look finds.
+TEST(AtomicWrite, AcceptedLinkIsWrittenThroughAndTheResultRemembered) {
+    TempDir d, other;
+    const std::string real = other.write("real.txt", "old");
+    const std::string link = d.file("link.txt");
+    fs::create_symlink(real, link);
+    const FileIdentity seen = file_identity(link);
+    ASSERT_TRUE(seen.is_link);
+    const FileIdentity written = atomic_write_file(link, "new", &seen);
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(TempDir::read(real), "new");
+    EXPECT_TRUE(written.same_as(file_identity(link)));
+    // Pointed elsewhere since: refused, neither file touched.
+    const std::string elsewhere = other.write("elsewhere.txt", "theirs");
+    fs::remove(link);
+    fs::create_symlink(elsewhere, link);
+    EXPECT_EQ(guarded_write_error(link, "newer", written), link + " was changed by another program during the save");
+    EXPECT_EQ(TempDir::read(real), "new");
+    EXPECT_EQ(TempDir::read(elsewhere), "theirs");
+    // Written in place (hard links) the same holds.
+    const std::string hard = d.write("hard.txt", "one");
+    ASSERT_EQ(::link(hard.c_str(), d.file("hard2.txt").c_str()), 0);
+    const FileIdentity before = file_identity(hard);
+    const FileIdentity after = atomic_write_file(hard, "two", &before);
+    EXPECT_TRUE(after.same_as(file_identity(hard)));
+    EXPECT_EQ(after.ino, before.ino);
+    append(hard, "!");
+    EXPECT_EQ(guarded_write_error(hard, "three", after), hard + " was changed by another program during the save");
+    EXPECT_EQ(TempDir::read(d.file("hard2.txt")), "two!");
+}
+
+// Whatever copy failed underneath, the error names the file being saved.
+TEST(AtomicWrite, FailedRescueCopyIsToldWithTheDocumentsName) {
+    RescuePlaces places;
+    TempDir d;
+    const std::string a = d.write("big.txt", "old text");
+    ASSERT_EQ(::link(a.c_str(), d.file("big2.txt").c_str()), 0);
+    set_write_step_hook_for_tests([](WriteStep s) {
+        if (s == WriteStep::CopyComplete) throw FsError(std::strerror(EFBIG) + std::string(": /elsewhere/big.save.txt"), EFBIG);
+    });
+    const std::string error = write_error(a, "new text");
+    set_write_step_hook_for_tests(nullptr);
+    EXPECT_EQ(error, std::string(std::strerror(EFBIG)) + ": " + a);
+    EXPECT_EQ(TempDir::read(a), "old text");
+    EXPECT_EQ(entries_in(d.path()), 2u);
+    EXPECT_EQ(entries_in(places.home.path()), 0u);
 }

@@ -25,12 +25,32 @@ TEST(QuestionBox, CentredOnFullScreen) {
     EXPECT_EQ(f.screen.cursor_x(), 59);
 }
 
-TEST(QuestionBox, NarrowScreenCutsQuestion) {
+// A question wider than the screen is broken at spaces onto rows of its own,
+// so that its choices stay in view with the answer after them.
+TEST(QuestionBox, NarrowScreenWrapsQuestion) {
     EditorOnFakeScreen f({""}, 24, 40);
     f.screen.push_key(27);
     EXPECT_EQ(f.ed._mid_prompt(FORMAT_Q, 1, U"yn"), std::nullopt);
-    EXPECT_EQ(f.screen.row(11).substr(2, 36), std::string(" ") + utf8_encode(FORMAT_Q.substr(0, 34)) + " ");
-    EXPECT_EQ(f.screen.cursor_x(), 37);
+    // "Formatting (bold/italic/page breaks) will be lost. Save anyway? [y/n]: "
+    // in 32 cells a row: three rows between the rules, the box centred.
+    std::string rule = "  ";
+    for (int i = 0; i < 36; ++i) rule += "─";
+    auto inside = [](std::string text) {
+        text.resize(34, ' ');
+        return " " + text + " ";
+    };
+    EXPECT_EQ(f.screen.row_trimmed(9), rule);
+    EXPECT_EQ(f.screen.row(10).substr(2, 36), inside("Formatting (bold/italic/page"));
+    EXPECT_EQ(f.screen.row(11).substr(2, 36), inside("breaks) will be lost. Save"));
+    EXPECT_EQ(f.screen.row(12).substr(2, 36), inside("anyway? [y/n]: "));
+    EXPECT_EQ(f.screen.row_trimmed(13), rule);
+    EXPECT_EQ(f.screen.cursor_y(), 12);
+    EXPECT_EQ(f.screen.cursor_x(), 2 + 1 + 15);
+    // Too low a screen for the rows: cut on one row as before.
+    EditorOnFakeScreen low({""}, 4, 40);
+    low.screen.push_key(27);
+    EXPECT_EQ(low.ed._mid_prompt(FORMAT_Q, 1, U"yn"), std::nullopt);
+    EXPECT_EQ(low.screen.row(1).substr(2, 36), std::string(" ") + utf8_encode(FORMAT_Q.substr(0, 34)) + " ");
 }
 
 struct AnswerCase {
