@@ -1,6 +1,7 @@
 // Time to load a settings file of many keys: loading should grow linearly
 // with the file, so doubling the keys should about double the time.
 // Usage: config_bench [KEYS]  (default 100000)
+#include "support/temp_dir.h"
 #include "input/config_fs.h"
 #include "input/settings.h"
 #include "platform/fs.h"
@@ -35,14 +36,13 @@ double load_seconds(const std::string& home, long keys) {
 
 int main(int argc, char** argv) {
     const long keys = argc > 1 ? std::atol(argv[1]) : 100000;
-    std::string home = (std::filesystem::temp_directory_path() / "inkwren-config-bench-XXXXXX").string();
-    if (!::mkdtemp(home.data())) return 1;
+    TempDir bench_home;
+    const std::string& home = bench_home.path();
     sys_overrides().env["HOME"] = home;
     reload_config_paths();
     const double one = load_seconds(home, keys);
     const double two = load_seconds(home, 2 * keys);
     std::printf("load %ld keys: %.3f s, %ld keys: %.3f s, ratio %.2f (linear: about 2)\n", keys, one, 2 * keys, two,
                 two / one);
-    std::filesystem::remove_all(home);
     return 0;
 }

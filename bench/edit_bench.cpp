@@ -1,7 +1,7 @@
 // Cost of typing in a long document against a one-page one, and the memory
 // that two hundred bulk edits leave in the undo history.
 //
-// usage: edit_bench NOVEL.txt   (from make-novel.py)
+// usage: edit_bench NOVEL.txt   (from make_novel)
 #include "core/editor.h"
 #include "support/fake_screen.h"
 #include "platform/sys.h"

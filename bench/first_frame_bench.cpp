@@ -11,6 +11,7 @@
 // it has written at least FRAME_MIN_BYTES: the terminal set-up written before
 // the document is read is much shorter than a screen of text, and a long read
 // after it must not pass for the end of the frame.
+#include "support/temp_dir.h"
 #include <pty.h>
 #include <sys/select.h>
 #include <sys/wait.h>
@@ -142,9 +143,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     binary = std::filesystem::absolute(binary).string();
-    char home_template[] = "/tmp/inkwren-ffb-XXXXXX";
-    if (!mkdtemp(home_template)) return 1;
-    std::string home = home_template;
+    TempDir bench_home;
+    const std::string& home = bench_home.path();
     std::optional<std::string> nano = find_program("nano");
     if (!nano) std::printf("nano: not installed, no comparison\n");
 
@@ -166,6 +166,5 @@ int main(int argc, char** argv) {
             std::printf("  budget    250.0 ms: %s\n", *ours <= 250.0 ? "met" : "missed");
         }
     }
-    std::filesystem::remove_all(home);
     return 0;
 }

@@ -3,6 +3,7 @@
 //   frame_bench NOVEL.txt [MORE.txt ...]
 // Each file is measured as given and as its first page; the ratio of the
 // medians shows whether a keystroke's cost grows with the document.
+#include "support/temp_dir.h"
 #include "core/editor.h"
 #include "support/fake_screen.h"
 #include "platform/utf8.h"
@@ -96,9 +97,8 @@ Result measure(const std::vector<Text>& doc, bool fold_a_chapter, int keystrokes
 
 int main(int argc, char** argv) {
     // Keep the benchmark out of the user's configuration.
-    char home[] = "/tmp/inkwren-bench-XXXXXX";
-    if (!mkdtemp(home)) return 1;
-    setenv("HOME", home, 1);
+    TempDir home;
+    setenv("HOME", home.path().c_str(), 1);
     if (argc < 2) {
         std::fprintf(stderr, "usage: frame_bench NOVEL.txt [MORE.txt ...]\n");
         return 2;
@@ -118,6 +118,5 @@ int main(int argc, char** argv) {
                         small.p90_us, big.median_us, big.p90_us, big.median_us / small.median_us);
         }
     }
-    std::filesystem::remove_all(home);
     return 0;
 }

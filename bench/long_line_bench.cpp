@@ -2,6 +2,7 @@
 // record and the frame drawn for it), the memory the undo history holds, and
 // the process's peak memory.
 //   long_line_bench [MEGABYTES]   (default 10: a 10 MB single line)
+#include "support/temp_dir.h"
 #include "core/editor.h"
 #include "support/fake_screen.h"
 
@@ -31,9 +32,8 @@ double peak_mb() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    char home[] = "/tmp/inkwren-bench-XXXXXX";
-    if (!mkdtemp(home)) return 1;
-    setenv("HOME", home, 1);
+    TempDir home;
+    setenv("HOME", home.path().c_str(), 1);
     const size_t megabytes = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 10;
     const size_t chars = megabytes * 1000 * 1000;
 
@@ -84,6 +84,5 @@ int main(int argc, char** argv) {
     while (!ed._undo_stack.empty()) ed.do_undo();
     std::printf("undoing all %d keystrokes: %.2f ms each\n", keys,
                 std::chrono::duration<double, std::milli>(Clock::now() - t0).count() / keys);
-    std::filesystem::remove_all(home);
     return 0;
 }

@@ -1,12 +1,14 @@
 // Opens and saves the benchmark novel as ODT and reports time and peak memory
 // against the budgets (open < 0.5 s, save < 1 s, peak < 10x content.xml).
-// Usage: odt_bench [NOVEL_DIR]  (default: generates it with make-novel.py)
+// Usage: odt_bench [NOVEL_DIR]  (a folder without the novel gets one; the
+// default is inkwren-novel in the temporary folder)
+#include "novel.h"
+
 #include "formats/odt.h"
 #include "formats/plain_text.h"
 #include "formats/zip.h"
 #include "platform/fs.h"
 #include "platform/process.h"
-
 
 #include <chrono>
 #include <cstdio>
@@ -62,16 +64,14 @@ int measure_peak(const std::string& what, const std::string& dir) {
 int main(int argc, char** argv) {
     namespace fs = std::filesystem;
     if (argc == 4 && std::string(argv[1]) == "--peak") return measure_peak(argv[2], argv[3]);
-    std::string dir = argc > 1 ? argv[1] : (fs::temp_directory_path() / "inkwren-novel").string();
+    // Absolute: LibreOffice takes its profile folder as a file:// URL.
+    std::string dir = fs::absolute(argc > 1 ? fs::path(argv[1]) : fs::temp_directory_path() / "inkwren-novel").string();
     std::string odt = dir + "/novel.odt";
     if (!fs::exists(odt)) {
-        std::string tool = (fs::path(__FILE__).parent_path() / "../../shared/tools/make-novel.py").string();
-        if (!fs::exists(tool)) tool = "/work/shared/tools/make-novel.py";
-        ProcessOptions opt;
-        opt.discard_stdout = true;
-        ProcessResult r = run_process({"python3", tool, dir}, opt);
-        if (!r.started || r.exit_status != 0) {
-            std::fprintf(stderr, "cannot generate the novel with %s\n", tool.c_str());
+        try {
+            write_novel(dir, NovelShape{});
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "cannot make the novel: %s\n", e.what());
             return 1;
         }
     }

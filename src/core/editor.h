@@ -97,7 +97,6 @@ public:
     // end input
 
     // ---- Text layout and screen map (src/layout) ----
-    static std::vector<Text> _wrap_line(const Text& line, int width);
     static std::vector<LineChunk> _chunks_for_line(const Text& line, int width);
     // The whole map, brought up to date. Bind it by const reference: a copy
     // costs a walk over every row of the document.

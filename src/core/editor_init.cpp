@@ -140,8 +140,10 @@ void Editor::_load_start_document() {
     }
 }
 
-// The one reading of the settings at start: a large settings file costs its
-// reading once.
+// The editor's own reading of the settings at start: the values it keeps,
+// and the keys a settings file lacks written back with their defaults. (The
+// console font controller reads the file again for its font, and on the
+// console _prepare_terminal for the cursor shape.)
 void Editor::_complete_settings() {
     SettingsMap cfg = load_settings();
     if (font_ctrl) {

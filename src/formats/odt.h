@@ -65,11 +65,6 @@ inline long long odt_space_budget(size_t content_size) {
     return std::min<long long>(4 * (long long)content_size + 1000000, TEXT_S_MAX_TOTAL);
 }
 
-// Style resolution over one parsed XML document (content.xml or styles.xml).
-// A style's parent may also be defined in parents_root (content.xml's
-// automatic styles name the common styles of styles.xml as their parents).
-TextStyleMap collect_text_styles(const XmlElement& root, const XmlElement* parents_root = nullptr);
-
 // Where a paragraph style starts a new page: before the paragraph, after it
 // (before the next one), or by naming a master page, which starts a page
 // unless the paragraph opens the document. Inherited like bold and italic.
@@ -80,8 +75,11 @@ struct PageStyle {
     bool operator==(const PageStyle&) const = default;
 };
 using PageStyleMap = std::unordered_map<std::string, PageStyle>;
-PageStyleMap collect_page_styles(const XmlElement& root, const XmlElement* parents_root = nullptr);
-// Both of the above from one reading of the styles.
+
+// Style resolution over one parsed XML document (content.xml or styles.xml):
+// bold and italic, and page breaks, from one reading of the styles. A style's
+// parent may also be defined in parents_root (content.xml's automatic styles
+// name the common styles of styles.xml as their parents).
 struct CollectedStyles {
     TextStyleMap text;
     PageStyleMap pages;

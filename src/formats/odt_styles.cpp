@@ -141,11 +141,3 @@ CollectedStyles collect_all_styles(const XmlElement& root, const XmlElement* par
     out.pages = resolver.resolve_all_pages();
     return out;
 }
-
-TextStyleMap collect_text_styles(const XmlElement& root, const XmlElement* parents_root) {
-    return scanned(root, parents_root).resolve_all();
-}
-
-PageStyleMap collect_page_styles(const XmlElement& root, const XmlElement* parents_root) {
-    return scanned(root, parents_root).resolve_all_pages();
-}

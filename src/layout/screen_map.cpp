@@ -57,7 +57,7 @@ const std::vector<ScreenRow>& Editor::_build_screen_map() {
     if (!_map_dirty && _map_cache_cols == c && _map_cache_nlines == n && !_screen_map.empty())
         return _screen_map;
 
-    const int w = std::max(1, c - 2 * TEXT_MARGIN);
+    const int w = _text_width();
     std::vector<char> hidden(n, 0), folded(n, 0);
     for (int h : _folded_chapters) {
         if (h < 0 || h >= n) continue;  // a mark that names no line does nothing
@@ -146,7 +146,7 @@ void Editor::_update_map_lines(int lo, int hi, int new_count) {
     _words_replace(lo, hi, new_count);
 
     const int c = std::max(1, cols());
-    const int w = std::max(1, c - 2 * TEXT_MARGIN);
+    const int w = _text_width();
     const int line_shift = new_count - (hi - lo);
 
     std::vector<std::vector<LineChunk>> new_chunks;

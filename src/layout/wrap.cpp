@@ -3,12 +3,6 @@
 #include "core/editor.h"
 #include "layout/layout.h"
 
-std::vector<Text> Editor::_wrap_line(const Text& line, int width) {
-    std::vector<Text> rows;
-    wrap_rows(line, std::max(1, width), [&](size_t pos, size_t len) { rows.push_back(line.substr(pos, len)); });
-    return rows;
-}
-
 std::vector<LineChunk> Editor::_chunks_for_line(const Text& line, int width) {
     width = std::max(1, width);
     std::vector<LineChunk> chunks;

@@ -1,5 +1,7 @@
-// File-system helpers. Every file the editor writes goes through
-// atomic_write_file: a temporary file beside the target, fsync, rename.
+// File-system helpers. Documents and configuration files are written through
+// atomic_write_file (a temporary file beside the target, fsync, rename);
+// rescue files through write_rescue_copy (a file made whole before it gets a
+// free name, never over anything).
 #pragma once
 
 #include <stdexcept>

@@ -34,12 +34,12 @@ void Editor::_draw_text() {
     const int er = edit_rows();
     if (er <= 0) return;
     const int top = (_bar_state == 0 || _bar_state == 3) ? 1 : 0;
-    const int width = cols() - 2 * TEXT_MARGIN;
+    const int width = _text_width();
     const int right = cols() - TEXT_MARGIN;
     const std::optional<SelectionRange> sel = _sel_range();
 
     auto draw_rule = [&](const Text& label, int y) {
-        if (width <= 0) return;
+        if (right <= TEXT_MARGIN) return;  // no column between the margins
         int d = std::max(0, width - static_cast<int>(label.size()) - 1);
         Text rule(d, RULE_CHAR);
         rule += U' ';

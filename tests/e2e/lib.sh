@@ -11,8 +11,10 @@
 #   e2e_pass
 #
 # Every wait polls with a deadline; a failed check prints the screen and ends
-# the script with status 1. The tmux server and the temp folder are removed on
-# exit whatever happens.
+# the script with status 1. The program gets a home and a temporary folder
+# (TMPDIR) of its own inside the temp folder, so nothing in the machine's
+# temporary folder changes a result. The tmux server and the temp folder are
+# removed on exit whatever happens (a folder that cannot be removed is named).
 
 set -u
 
@@ -27,7 +29,8 @@ e2e_init() {
     E2E_HOME=$E2E_TMP/home
     E2E_WORK=$E2E_TMP/work
     E2E_FAKEBIN=$E2E_TMP/bin
-    mkdir -p "$E2E_HOME" "$E2E_WORK" "$E2E_FAKEBIN"
+    E2E_TMPDIR=$E2E_TMP/tmp
+    mkdir -p "$E2E_HOME" "$E2E_WORK" "$E2E_FAKEBIN" "$E2E_TMPDIR"
     E2E_SOCKET=inkwren-e2e-$$-$RANDOM
     E2E_EXTRA_ENV=()
     E2E_STDIN=
@@ -41,15 +44,15 @@ e2e_cleanup() {
     if [ -n "${E2E_TMP:-}" ]; then
         e2e_tmux kill-server >/dev/null 2>&1
         # The hang-up makes an editor with unsaved text write a rescue file:
-        # let it finish before its folder goes.
+        # let it finish before its folder goes, also on a busy machine.
         if [ -n "${E2E_PID:-}" ]; then
-            local i
-            for i in $(seq 100); do
-                kill -0 "$E2E_PID" 2>/dev/null || break
+            local deadline=$((SECONDS + 30))
+            while kill -0 "$E2E_PID" 2>/dev/null && [ $SECONDS -lt $deadline ]; do
                 sleep 0.02
             done
         fi
-        rm -rf "$E2E_TMP" 2>/dev/null || { sleep 0.2; rm -rf "$E2E_TMP"; }
+        rm -rf "$E2E_TMP" 2>/dev/null || { sleep 0.2; rm -rf "$E2E_TMP" 2>/dev/null; }
+        [ ! -e "$E2E_TMP" ] || echo "e2e: could not remove $E2E_TMP" >&2
     fi
     exit $rc
 }
@@ -96,7 +99,7 @@ echo $? >"$t/status.tmp" && mv "$t/status.tmp" "$t/status"
 stty -a >"$t/stty.after" 2>&1
 exec sleep 100000
 EOF
-    local env=(env -i "HOME=$E2E_HOME" LANG=C.UTF-8 TERM=screen "PATH=$E2E_FAKEBIN:/usr/bin:/bin")
+    local env=(env -i "HOME=$E2E_HOME" "TMPDIR=$E2E_TMPDIR" LANG=C.UTF-8 TERM=screen "PATH=$E2E_FAKEBIN:/usr/bin:/bin")
     # Sanitizer reports land in files that e2e_wait_exit checks.
     env+=("ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0:log_path=$E2E_TMP/asan")
     env+=("UBSAN_OPTIONS=${UBSAN_OPTIONS:+$UBSAN_OPTIONS:}log_path=$E2E_TMP/ubsan")
@@ -177,6 +180,16 @@ e2e_wait_for_re() {
     done
 }
 
+# Polls until the command succeeds: e2e_wait_until SECONDS "what it waits for" CMD...
+e2e_wait_until() {
+    local deadline=$((SECONDS + $1)) what=$2
+    shift 2
+    until "$@"; do
+        [ $SECONDS -lt $deadline ] || e2e_fail "timed out waiting for: $what"
+        sleep 0.05
+    done
+}
+
 # Waits until TEXT is no longer on the screen.
 e2e_wait_gone() {
     local deadline=$((SECONDS + ${2:-$E2E_TIMEOUT}))
@@ -184,6 +197,12 @@ e2e_wait_gone() {
         [ $SECONDS -lt $deadline ] || e2e_fail "timed out waiting for this to go: $1"
         sleep 0.05
     done
+}
+
+# The editor's end-of-document rule is drawn for width W (the rule leaves the
+# last column free; wc counts the line's newline instead).
+e2e_rule_width_is() {
+    [ "$(e2e_screen | grep -E ' End ─' | sed 's/ *$//' | LC_ALL=C.UTF-8 wc -m)" = "$1" ]
 }
 
 # Row N must read exactly TEXT (trailing blanks ignored).

@@ -52,31 +52,82 @@ case_copy_then_paste() {
     e2e_assert_tty_restored
 }
 
+# xclip that never copies; its paste says when it is waiting and answers
+# "SYS" only once the test has made its move, unless its time is up first.
+fake_hanging_xclip() {
+    e2e_fake_tool xclip 'case "$*" in *-out*) ;; *) exec sleep 60 ;; esac
+echo waiting >"$HOME/waiting"
+while [ ! -e "$HOME/go" ]; do sleep 0.01; done
+printf SYS'
+}
+
+# The size of the pane's terminal as the kernel has it: once it is H x W,
+# the resize signal has been sent.
+tty_size_is() {
+    [ "$(stty -F "$(e2e_tmux display -p -t main '#{pane_tty}')" size 2>/dev/null)" = "$2 $1" ]
+}
+
+# Starts a paste that waits on the program, runs CMD... while it waits, then
+# lets the program answer. Status 0 when the answer came in time (CMD ran
+# during the wait), 1 when the time ran out first (the internal clipboard
+# served).
+paste_with() {
+    rm -f "$E2E_HOME/waiting" "$E2E_HOME/go"
+    e2e_key C-v
+    e2e_wait_file "$E2E_HOME/waiting" "the paste program did not start"
+    "$@"
+    : >"$E2E_HOME/go"
+}
+
 # A clipboard program that never answers: each command gives up after its two
-# seconds, the internal clipboard serves, and a resize or a signal meanwhile
-# is handled afterwards.
+# seconds and the internal clipboard serves. A resize or a signal that comes
+# while the editor waits is handled afterwards. On a machine so busy that the
+# two seconds run out before the test has made its move, it tries again.
 case_hung_program() {
     e2e_init "$1"
-    e2e_fake_tool xclip 'exec sleep 60'
+    fake_hanging_xclip
     e2e_env DISPLAY=:0
     e2e_start
     e2e_wait_for "Ln 1/1"
     e2e_type "abc"
     e2e_key C-a C-c
     e2e_wait_for "Copied 3 character(s) (internal clipboard" 6
-    e2e_key C-v
-    sleep 0.5
-    e2e_tmux resize-window -t main -x 60 -y 20
-    e2e_wait_for "Pasted 3 character(s)." 6
-    e2e_wait_for "abcabc"
-    [ "$(e2e_screen | wc -l)" -eq 20 ] || e2e_fail "the resize was lost"
-    e2e_tmux resize-window -t main -x 80 -y 24
-    # A termination request during the wait ends the program once it is over.
-    e2e_key C-v
-    sleep 0.3
-    e2e_signal TERM
-    e2e_wait_exit 143 6
-    e2e_assert_tty_restored
+    local doc=abc attempt w=60 h=20
+    for attempt in 1 2 3 4 5; do
+        paste_with e2e_tmux resize-window -t main -x $w -y $h
+        e2e_wait_until "$E2E_TIMEOUT" "a terminal of ${w}x$h" tty_size_is $w $h
+        e2e_wait_for_re "${doc}(SYS|abc)"
+        e2e_wait_until "$E2E_TIMEOUT" "a frame $w wide: the resize was lost" e2e_rule_width_is $w
+        e2e_screen | grep -qF "${doc}SYS" && break
+        doc=${doc}abc
+        [ $w = 60 ] && { w=80; h=24; } || { w=60; h=20; }
+        [ $attempt -lt 5 ] || e2e_fail "the paste always timed out before the resize was sent"
+    done
+    e2e_wait_for "Pasted 3 character(s)."
+}
+
+# A termination request during the wait ends the program once the paste is
+# over: the rescue file holds the pasted text.
+case_signal_while_pasting() {
+    e2e_init "$1"
+    fake_hanging_xclip
+    e2e_env DISPLAY=:0
+    local attempt rescued
+    for attempt in 1 2 3 4 5; do
+        [ $attempt = 1 ] || e2e_restart
+        rm -f "$E2E_WORK"/doc*
+        e2e_start doc.txt
+        e2e_wait_for "New file: doc.txt"
+        e2e_type "abc"
+        e2e_wait_for "Col 4"
+        paste_with e2e_signal TERM
+        e2e_wait_exit 143 6
+        e2e_assert_tty_restored
+        rescued=$(cat "$E2E_WORK/doc.save.txt" 2>/dev/null)
+        [ "$rescued" = abcSYS ] && return
+        [ "$rescued" = abc ] || e2e_fail "rescued [$rescued]"
+    done
+    e2e_fail "the paste always timed out before the signal was sent"
 }
 
 # Each case in its own subshell, with its own tmux server and temp folder.
@@ -104,7 +155,7 @@ printf pasted'
     e2e_assert_tty_restored
 }
 
-for c in case_copy_then_paste case_hung_program case_paste_program_leaves_a_terminal_reader; do
+for c in case_copy_then_paste case_hung_program case_signal_while_pasting case_paste_program_leaves_a_terminal_reader; do
     ("$c" "$1") || { echo "in $c" >&2; exit 1; }
 done
 e2e_pass

@@ -8,9 +8,9 @@ case_list_continuation() {
     e2e_wait_for "Ln 1/1"  # the first frame: keys are read raw from here on
     e2e_type "- one"; e2e_key Enter
     e2e_type "two"; e2e_key Enter
-    e2e_wait_for "- two"
+    e2e_wait_for "Ln 3/3 (100%) │ Col 3"  # after the new marker
     e2e_key BSpace
-    sleep 0.3
+    e2e_wait_for "Ln 3/3 (100%) │ Col 1"
     e2e_screen | grep -q "^ *- one" || e2e_fail "first item: $(e2e_screen)"
     e2e_screen | grep -q "^ *- two" || e2e_fail "second item: $(e2e_screen)"
     [ "$(e2e_screen | grep -c -- '- ')" -eq 2 ] || e2e_fail "the lone marker stayed: $(e2e_screen)"

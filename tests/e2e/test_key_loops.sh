@@ -6,16 +6,6 @@ source "$(dirname "$0")/lib.sh"
 QUESTION="Unsaved changes. Save before exit? [y/n/c]"
 BOLD_REFUSED="Bold is not supported in plain-text formats"
 
-# Polls until the command succeeds: wait_until SECONDS "what it waits for" CMD...
-wait_until() {
-    local deadline=$((SECONDS + $1)) what=$2
-    shift 2
-    until "$@"; do
-        [ $SECONDS -lt $deadline ] || e2e_fail "timed out waiting for: $what"
-        sleep 0.05
-    done
-}
-
 pane_size_is() {
     [ "$(e2e_tmux display -p -t main '#{pane_width}x#{pane_height}')" = "$1" ]
 }
@@ -23,17 +13,25 @@ pane_size_is() {
 # Resizes the window and waits until the pane has the new size.
 resize() {
     e2e_tmux resize-window -t main -x "$1" -y "$2"
-    wait_until "$E2E_TIMEOUT" "a pane of $1x$2" pane_size_is "$1x$2"
-}
-
-# The editor's end-of-document rule is drawn for width W (the rule leaves the
-# last column free; wc counts the line's newline instead).
-rule_width_is() {
-    [ "$(e2e_screen | grep -E ' End ─' | sed 's/ *$//' | LC_ALL=C.UTF-8 wc -m)" = "$1" ]
+    e2e_wait_until "$E2E_TIMEOUT" "a pane of $1x$2" pane_size_is "$1x$2"
 }
 
 wait_rule_width() {
-    wait_until "$E2E_TIMEOUT" "a frame $1 wide" rule_width_is "$1"
+    e2e_wait_until "$E2E_TIMEOUT" "a frame $1 wide" e2e_rule_width_is "$1"
+}
+
+# The refused-bold notice is drawn centred on a W x H screen: its text row is
+# the box's middle one and begins one cell inside the box.
+notice_centred() {
+    local full="$BOLD_REFUSED (.txt / .md / .fountain)"
+    local w=$1 h=$2 bw=$((${#full} + 4))
+    [ $bw -le $((w - 4)) ] || bw=$((w - 4))
+    local row=$(((h - 3) / 2 + 1)) col=$(((w - bw) / 2 + 1))
+    e2e_row "$row" | grep -q "^ \{$col\}$BOLD_REFUSED "
+}
+
+notice_at() {
+    e2e_wait_until "$E2E_TIMEOUT" "the notice centred on $1x$2" notice_centred "$1" "$2"
 }
 
 leave_without_saving() {
@@ -70,12 +68,14 @@ case_resize_at_notice() {
     e2e_wait_for "plain"
     e2e_key C-b
     e2e_wait_for "$BOLD_REFUSED"
+    notice_at 80 24
+    # Each resize draws the frame and the notice again, centred on the new size.
     resize 100 30
-    sleep 0.3
-    e2e_assert_screen_has "$BOLD_REFUSED"
+    wait_rule_width 100
+    notice_at 100 30
     resize 70 20
-    sleep 0.3
-    e2e_assert_screen_has "$BOLD_REFUSED"
+    wait_rule_width 70
+    notice_at 70 20
     # The key that closes the notice is used up by it.
     e2e_type "x"
     e2e_wait_gone "$BOLD_REFUSED"

@@ -33,16 +33,18 @@ e2e_start
 e2e_wait_for "[xterm]"
 e2e_wait_for "zoom 14pt"
 # The start-up size goes out after the first frame, and the terminal is given
-# 0.3 s to take it: keys typed meanwhile wait, and an ESC would join the next.
-sleep 0.5
-e2e_key Escape
-e2e_type "+"
+# 0.3 s to take it: a key typed meanwhile waits. A one-byte key, since an ESC
+# waiting with the next key would be read as one sequence with it.
+e2e_hex 1c
 e2e_wait_for "Zoom: 16pt"
 e2e_wait_for "zoom 16pt"
 grep -qx "font_size: 16" "$conf" || e2e_fail "font_size 16 not saved: $(cat "$conf")"
 e2e_hex 1d
 e2e_wait_for "Zoom: 14pt"
-e2e_hex 1c
+# A key has been read, so the start-up wait is over: ESC and the next key
+# arrive apart.
+e2e_key Escape
+e2e_type "+"
 e2e_wait_for "Zoom: 16pt"
 # A resize in the middle of it all keeps the editor going.
 e2e_tmux resize-window -t main -x 70 -y 20
@@ -68,9 +70,7 @@ for sig in TERM HUP; do
     e2e_start
     e2e_tmux pipe-pane -t main -o "cat >>'$E2E_TMP/out.bin'"
     e2e_wait_for "zoom 16pt"
-    sleep 0.5
-    e2e_key Escape
-    e2e_type "+"
+    e2e_hex 1c  # one byte: it may come during the start-up wait
     e2e_wait_for "Zoom: 18pt"
     e2e_signal $sig
     e2e_wait_exit
@@ -85,7 +85,7 @@ for sig in TERM HUP; do
 done
 
 # The font report, without a controlling terminal (so never the console's).
-report=$(setsid -w env -i "HOME=$E2E_HOME" TERM=xterm-256color TMUX=/tmp/x,1,0 "PATH=$E2E_FAKEBIN:/usr/bin:/bin" \
+report=$(setsid -w env -i "HOME=$E2E_HOME" "TMPDIR=$E2E_TMPDIR" TERM=xterm-256color TMUX=/tmp/x,1,0 "PATH=$E2E_FAKEBIN:/usr/bin:/bin" \
     "$E2E_BIN" --font-debug --key-debug </dev/null 2>&1) || e2e_fail "--font-debug failed: $report"
 for want in "── inkwren font-debug ─" "  Detected kind : xterm" "  Reason        : TERM=xterm-256color" \
     "  In tmux       : True" "    TERM                     = xterm-256color" "    VTE_VERSION              = (unset)"; do

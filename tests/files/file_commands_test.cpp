@@ -22,9 +22,9 @@ namespace {
 
 const char ESC = 27;
 
-Text pad_right(Text t, size_t width) {
-    t.resize(std::max(t.size(), width), U' ');
-    return t;
+// The browser's title bar at 80 columns: a long folder name is cut.
+Text title_bar(const std::string& title, const std::string& folder) {
+    return fit_cells(T(" " + title + ": " + folder), 80);
 }
 
 // A fixed modification time, so the browser's date column is predictable.
@@ -62,7 +62,7 @@ TEST_F(FilesTest, BrowserScreenAtEightyColumns) {
     screen.push_key(ESC);
     EXPECT_EQ(browse(U"Open", false), std::nullopt);
 
-    EXPECT_EQ(screen.row_text(0), pad_right(U" Open: " + T(docs.path()), 80));
+    EXPECT_EQ(screen.row_text(0), title_bar("Open", docs.path()));
     EXPECT_EQ(screen.cell(0, 0).attr & ATTR_PAIR_MASK, color_pair(PAIR_BAR));
     EXPECT_EQ(screen.row_trimmed(1), ">  ../");
     EXPECT_EQ(screen.cell(1, 0).attr & ATTR_PAIR_MASK, color_pair(PAIR_HIGHLIGHT));
@@ -132,7 +132,7 @@ TEST_F(FilesTest, TypeAheadJumpsAndBackspaceGoesUp) {
     screen.push_key(127);
     screen.push_key(ESC);
     EXPECT_EQ(browse(U"Open", false), std::nullopt);
-    EXPECT_EQ(screen.row_trimmed(0), " Open: " + docs.path());
+    EXPECT_EQ(screen.row_text(0), title_bar("Open", docs.path()));
     EXPECT_EQ(screen.row(2).substr(0, 11), ">  letters/");
 
     // Enter on a file in open mode returns its full path.

@@ -1,4 +1,5 @@
 #include "files/paths.h"
+#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -41,13 +42,9 @@ TEST(Paths, FileSizeTexts) {
 
 class ListingTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char tmpl[] = "/tmp/inkwren-list-XXXXXX";
-        dir = mkdtemp(tmpl);
-    }
-    void TearDown() override { std::system(("rm -rf '" + dir + "'").c_str()); }
     void touch(const std::string& name) { std::ofstream(dir + "/" + name) << "x"; }
-    std::string dir;
+    TempDir tmp;
+    std::string dir = tmp.path();
 };
 
 TEST_F(ListingTest, SortsDirectoriesFirstAndFiltersByExtension) {
@@ -86,7 +83,7 @@ TEST_F(ListingTest, SameFileComparesFilesNotTexts) {
     touch("a.txt");
     touch("b.txt");
     symlink((dir + "/a.txt").c_str(), (dir + "/link.txt").c_str());
-    EXPECT_TRUE(same_existing_file(dir + "/a.txt", dir + "/../" + dir.substr(5) + "/a.txt"));
+    EXPECT_TRUE(same_existing_file(dir + "/a.txt", dir + "/../" + last_component(dir) + "/a.txt"));
     EXPECT_TRUE(same_existing_file(dir + "/a.txt", dir + "/link.txt"));
     EXPECT_FALSE(same_existing_file(dir + "/a.txt", dir + "/b.txt"));
     EXPECT_FALSE(same_existing_file(dir + "/a.txt", dir + "/missing.txt"));

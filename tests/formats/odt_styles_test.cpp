@@ -11,7 +11,7 @@ TextStyleMap styles_of(const std::string& auto_styles, const std::string& common
     auto root = xml_parse("<office:document-styles" + NS_DECLS + "><office:automatic-styles>" + auto_styles +
                           "</office:automatic-styles><office:styles>" + common +
                           "</office:styles></office:document-styles>");
-    return collect_text_styles(*root);
+    return collect_all_styles(*root).text;
 }
 
 struct StyleCase {
@@ -63,8 +63,8 @@ TEST(OdtStyles, RecordsWhichPropertiesAStyleSets) {
                              style("T1", "", "italic", "Strong") + "</office:automatic-styles></office:document-content>");
     auto styles = xml_parse("<office:document-styles" + NS_DECLS + "><office:styles>" + style("Strong", "bold") +
                             "</office:styles></office:document-styles>");
-    EXPECT_EQ(collect_text_styles(*content).at("T1"), BI(false, true));
-    EXPECT_EQ(collect_text_styles(*content, styles.get()).at("T1"), BI(true, true));
+    EXPECT_EQ(collect_all_styles(*content).text.at("T1"), BI(false, true));
+    EXPECT_EQ(collect_all_styles(*content, styles.get()).text.at("T1"), BI(true, true));
 }
 
 std::string chain_name(int i) {
@@ -92,8 +92,8 @@ TEST(OdtStyles, NamelessStylesAndEmptyRoots) {
     TextStyleMap m = styles_of("<style:style><style:text-properties fo:font-weight=\"bold\"/></style:style>");
     EXPECT_TRUE(m.empty());
     auto bare = xml_parse("<r/>");
-    EXPECT_TRUE(collect_text_styles(*bare).empty());
-    EXPECT_TRUE(collect_page_styles(*bare).empty());
+    EXPECT_TRUE(collect_all_styles(*bare).text.empty());
+    EXPECT_TRUE(collect_all_styles(*bare).pages.empty());
 }
 
 // Compared with LibreOffice's page count of small packages: breaks and master
@@ -133,13 +133,13 @@ TEST(OdtStyles, PageStylesInheritLikeFormatting) {
         {"FromStyles", {false, true, false}},  {"Both", {true, true, true}},
         {"Common", {true, false, false}},
     };
-    PageStyleMap pages = collect_page_styles(*content, styles.get());
+    PageStyleMap pages = collect_all_styles(*content, styles.get()).pages;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(pages.count(c.name));
         EXPECT_EQ(pages.at(c.name), c.expected);
     }
-    EXPECT_FALSE(collect_page_styles(*content).at("FromStyles").break_after);
+    EXPECT_FALSE(collect_all_styles(*content).pages.at("FromStyles").break_after);
 }
 
 }  // namespace

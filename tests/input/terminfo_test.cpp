@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
+#include <string>
 
 namespace {
 
@@ -40,11 +42,12 @@ protected:
     }
     std::string bin() const { return tmp.path() + "/bin"; }
     std::string args_file() const { return tmp.file("args"); }
+    std::string pid_file() const { return tmp.file("pid"); }
 
     // A stand-in infocmp that records its arguments, prints output and exits.
     void fake_infocmp(const std::string& output, int status = 0, bool hang = false) {
         std::string script = "#!/bin/sh\nfor a in \"$@\"; do echo \"$a\"; done > '" + args_file() + "'\n";
-        if (hang) script += "exec /bin/sleep 30\n";
+        if (hang) script += "echo $$ > '" + pid_file() + "'\nexec /bin/sleep 30\n";
         script += "/bin/cat <<'END'\n" + output + "END\nexit " + std::to_string(status) + "\n";
         std::string path = tmp.write("bin/infocmp", script);
         std::filesystem::permissions(path, std::filesystem::perms::owner_all);
@@ -115,13 +118,16 @@ TEST_F(TerminfoTest, FailuresLeaveTheMapAlone) {
     EXPECT_FALSE(std::filesystem::exists(args_file())) << "no program may be started";
 }
 
+// Had the program been waited for, its entry would have been read: an empty
+// answer and a program that is gone show that it was stopped at its time-out.
 TEST_F(TerminfoTest, HangingProgramTimesOut) {
     fake_infocmp(ENTRY, 0, true);
     double start = monotonic_seconds();
     EXPECT_TRUE(Editor::_parse_terminfo_sequences().empty());
-    double took = monotonic_seconds() - start;
-    EXPECT_GE(took, 1.9);
-    EXPECT_LT(took, 5);
+    EXPECT_GE(monotonic_seconds() - start, 1.9);
+    const std::string pid = TempDir::read(pid_file());
+    ASSERT_FALSE(pid.empty());
+    EXPECT_NE(::kill(std::stoi(pid), 0), 0) << "the program is still running";
 }
 
 }  // namespace

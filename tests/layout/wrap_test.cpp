@@ -38,6 +38,7 @@ TEST(Wrap, ChunksFollowTheWrapRules) {
     const std::vector<ChunkCase> cases = {
         {"soft break", U"abc defgh ijklm", 10, {{0, U"abc defgh"}, {10, U"ijklm"}}},
         {"hard break", l15, 10, {{0, l15.substr(0, 10)}, {10, l15.substr(10)}}},
+        {"hard breaks to a short last row", U"abcdefg", 3, {{0, U"abc"}, {3, U"def"}, {6, U"g"}}},
         {"space at width", letters(10) + U" xyz", 10, {{0, letters(10)}, {11, U"xyz"}}},
         {"leading space never breaks", U" " + letters(12), 10,
          {{0, U" " + letters(9)}, {10, letters(12).substr(9)}}},
@@ -45,6 +46,7 @@ TEST(Wrap, ChunksFollowTheWrapRules) {
         {"trailing space after width", letters(10) + U" ", 10, {{0, letters(10)}, {11, U""}}},
         {"exactly width with trailing space", letters(9) + U" ", 10, {{0, letters(9) + U" "}}},
         {"empty", U"", 7, {{0, U""}}},
+        {"empty, narrower", U"", 5, {{0, U""}}},
         {"spaces only", U"     ", 2, {{0, U"  "}, {3, U"  "}}},
         {"list item soft", U"- abc defg hij klmno pqrst", 12,
          {{0, U"- abc defg"}, {11, U"hij klmno"}, {21, U"pqrst"}}},
@@ -83,12 +85,6 @@ TEST(Wrap, RowsCountCells) {
         {"mixed scripts", U"Café 中文 한국어", 8, {{0, U"Café"}, {5, U"中文"}, {8, U"한국어"}}},
     };
     for (const auto& c : cases) expect_rows(c);
-}
-
-TEST(Wrap, WrapLineGivesRowTexts) {
-    EXPECT_EQ(Editor::_wrap_line(U"abc defgh ijklm", 10), (std::vector<Text>{U"abc defgh", U"ijklm"}));
-    EXPECT_EQ(Editor::_wrap_line(U"", 5), (std::vector<Text>{U""}));
-    EXPECT_EQ(Editor::_wrap_line(U"abcdefg", 3), (std::vector<Text>{U"abc", U"def", U"g"}));
 }
 
 // The chunk invariants hold for arbitrary lines: they cover the line in order,

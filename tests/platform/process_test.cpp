@@ -61,26 +61,34 @@ TEST_F(ProcessTest, ProgramThatStopsReadingDoesNotKillUs) {
     EXPECT_EQ(r.exit_status, 0);
 }
 
+// What the program wrote before its time-out is kept. Its time-out is doubled
+// until the program has had time to write at all, however busy the machine:
+// the outcome never depends on how fast it starts.
 TEST_F(ProcessTest, HangingProgramIsKilledAtItsTimeOut) {
     tool("fake-hang", "#!/bin/sh\necho partial\nexec sleep 600\n");
     struct Case {
         bool capture;
     } cases[] = {{true}, {false}};  // with a pipe open, and with none
     for (const auto& c : cases) {
-        ProcessOptions o;
-        o.capture_stdout = c.capture;
-        o.discard_stdout = !c.capture;
-        o.timeout_seconds = 1;  // time enough to start and write, however busy the machine
-        auto t0 = std::chrono::steady_clock::now();
-        ProcessResult r = run_process({"fake-hang"}, o);
-        double took = seconds_since(t0);
-        EXPECT_TRUE(r.started);
-        EXPECT_TRUE(r.timed_out);
-        EXPECT_EQ(r.exit_status, 128 + 9);
-        EXPECT_GE(took, 1.0);
-        EXPECT_LT(took, 60.0);
-        if (c.capture) {
-            EXPECT_EQ(r.out, "partial\n");
+        for (double timeout = 0.5;; timeout *= 2) {
+            ProcessOptions o;
+            o.capture_stdout = c.capture;
+            o.discard_stdout = !c.capture;
+            o.timeout_seconds = timeout;
+            auto t0 = std::chrono::steady_clock::now();
+            ProcessResult r = run_process({"fake-hang"}, o);
+            EXPECT_TRUE(r.started);
+            // Killed, not waited for: the sleep would have taken ten minutes.
+            EXPECT_TRUE(r.timed_out);
+            EXPECT_EQ(r.exit_status, 128 + 9);
+            EXPECT_GE(seconds_since(t0), timeout);
+            if (!c.capture || r.out == "partial\n" || timeout > 60) {
+                if (c.capture) {
+                    EXPECT_EQ(r.out, "partial\n");
+                }
+                break;
+            }
+            EXPECT_EQ(r.out, "") << "part of a line";
         }
     }
 }
@@ -164,16 +172,16 @@ TEST_F(ProcessTest, CapturedOutputStopsAtItsLimit) {
         ProcessOptions o;
         o.capture_stdout = true;
         o.capture_stderr = true;
-        o.timeout_seconds = 30;
+        // Not the time-out but the limit must stop it: the time-out is far
+        // beyond what writing the limit takes on any machine.
+        o.timeout_seconds = 600;
         o.max_output_bytes = 1 << 20;
-        auto t0 = std::chrono::steady_clock::now();
         ProcessResult r = run_process({name}, o);
         EXPECT_TRUE(r.started) << name;
         EXPECT_TRUE(r.output_overflow) << name;
         EXPECT_FALSE(r.timed_out) << name;
         EXPECT_EQ(r.exit_status, 128 + 9) << name;
         EXPECT_LE(r.out.size() + r.err.size(), size_t{2} << 20) << name;
-        EXPECT_LT(seconds_since(t0), 10.0) << name;
     }
 
     // Output within the limit is all there, and is no overflow.

@@ -1,4 +1,5 @@
 #include "platform/sys.h"
+#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -145,15 +146,16 @@ TEST(SysSignals, HeldUntilTheLastWorkIsDoneThenTheFirstEnds) {
 
 // A write past the file-size limit is an error to report, not the end.
 TEST(SysSignals, FileSizeLimitIsAnErrorNotASignal) {
+    TempDir dir;
+    std::string name = dir.file("fsize-XXXXXX");
     pid_t pid = ::fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
         install_termination_handlers();
         struct rlimit size{10, 10};
         ::setrlimit(RLIMIT_FSIZE, &size);
-        char name[] = "/tmp/inkwren-fsize-XXXXXX";
-        int fd = ::mkstemp(name);
-        ::unlink(name);
+        int fd = ::mkstemp(name.data());
+        ::unlink(name.c_str());
         ssize_t n = ::write(fd, "more than ten bytes", 19);
         n = ::write(fd, "more", 4);
         ::_exit(n < 0 && errno == EFBIG ? 0 : 1);

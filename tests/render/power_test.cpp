@@ -1,4 +1,5 @@
 #include "render/power.h"
+#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -12,15 +13,8 @@ namespace {
 
 // A fake power_supply tree: entry name to its attribute files.
 struct FakeTree {
-    fs::path root;
-    FakeTree() {
-        char tmpl[] = "/tmp/inkwren-power-XXXXXX";
-        root = mkdtemp(tmpl);
-    }
-    ~FakeTree() {
-        std::error_code ec;
-        fs::remove_all(root, ec);
-    }
+    TempDir dir;
+    fs::path root = dir.path();
     void add(const std::string& name, const std::map<std::string, std::string>& files) {
         fs::create_directories(root / name);
         for (const auto& [file, content] : files) std::ofstream(root / name / file) << content;
