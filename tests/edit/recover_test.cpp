@@ -150,6 +150,18 @@ const Command COMMANDS[] = {
     {"typing", [](Editor& ed, FakeScreen&) { put(ed, 1, 3); }, [](Editor& ed) { ed.insert_char(U'Q'); }, 1},
     {"enter in a list", [](Editor& ed, FakeScreen&) { put(ed, 4, 6); }, [](Editor& ed) { ed.insert_newline(); }, 1},
     {"backspace joining lines", [](Editor& ed, FakeScreen&) { put(ed, 3, 0); }, [](Editor& ed) { ed.backspace(); }, 1},
+    {"typed key over a selection",
+     [](Editor& ed, FakeScreen&) {
+         ed._sel_anchor = Pos{1, 2};
+         put(ed, 1, 5);
+     },
+     [](Editor& ed) { ed._route_key('Q'); }, 1},
+    {"page break command with a selection",
+     [](Editor& ed, FakeScreen&) {
+         ed._sel_anchor = Pos{1, 2};
+         put(ed, 2, 5);
+     },
+     [](Editor& ed) { ed._command_page_break(); }, 1},
     {"delete joining lines", [](Editor& ed, FakeScreen&) { put(ed, 1, 21); }, [](Editor& ed) { ed.delete_char(); }, 1},
 };
 
