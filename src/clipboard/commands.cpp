@@ -111,13 +111,22 @@ void Editor::do_cut() {
         _show_message(MSG_NOTHING_SELECTED);
         return;
     }
-    // Built before the clipboard changes: a cut that cannot be made copies nothing.
+    // A cut that cannot be made leaves the internal clipboard as it was too.
     RangeEdit e = _selection_removed(*range);
-    auto text = take_selection(*this);
-    if (!text) return;
-    e.message = U"Cut " + count_text(text->size()) + U" character(s) to clipboard.";
-    _clipboard_copy(*text);
-    _replace_range(std::move(e));
+    std::vector<Text> old_text = std::move(_internal_clipboard);
+    std::vector<SpanList> old_fmt = std::move(_internal_clipboard_fmt);
+    std::set<int> old_pbl = std::move(_internal_clipboard_pbl);
+    try {
+        auto text = take_selection(*this);
+        e.message = U"Cut " + count_text(text->size()) + U" character(s) to clipboard.";
+        _clipboard_copy(*text);
+        _replace_range(std::move(e));
+    } catch (...) {
+        _internal_clipboard.swap(old_text);
+        _internal_clipboard_fmt.swap(old_fmt);
+        _internal_clipboard_pbl.swap(old_pbl);
+        throw;
+    }
 }
 
 void Editor::do_paste() {

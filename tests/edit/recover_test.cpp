@@ -51,6 +51,9 @@ struct State {
     std::optional<Pos> anchor;
     bool modified;
     std::vector<Record> undo, redo;
+    std::vector<Text> clipboard;
+    std::vector<SpanList> clipboard_fmt;
+    std::set<int> clipboard_pbl;
     bool operator==(const State&) const = default;
 };
 
@@ -63,7 +66,8 @@ void PrintTo(const State& s, std::ostream* os) {
 
 State state_of(const Editor& ed) {
     return {ed.lines, ed.fmt_lines, ed.pagebreak_lines, ed._folded_chapters, ed.cy, ed.cx, ed._sel_anchor,
-            ed.modified, records(ed._undo_stack), records(ed._redo_stack)};
+            ed.modified, records(ed._undo_stack), records(ed._redo_stack), Editor::_internal_clipboard,
+            Editor::_internal_clipboard_fmt, Editor::_internal_clipboard_pbl};
 }
 
 // Each command runs on this document, with one edit to undo and one to redo.
