@@ -10,7 +10,7 @@ case_huge_replace_all_is_refused() {
     real=$(realpath "$1")
     command -v prlimit >/dev/null || { echo "note: no prlimit; the address-space case is skipped" >&2; return 0; }
     # The sanitizer reserves terabytes of shadow memory: no address-space limit can hold there.
-    if grep -qa "AddressSanitizer" "$real"; then
+    if grep -qa "__asan_init" "$real"; then
         echo "note: sanitizer build; the address-space case is skipped" >&2
         return 0
     fi
