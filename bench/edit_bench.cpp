@@ -148,6 +148,46 @@ void paste_and_undo(Editor& ed, const std::string& novel) {
     }
 }
 
+// Peak resident memory since the last reset, in bytes (VmHWM; reset by
+// writing 5 to clear_refs).
+long long peak_resident() {
+    std::ifstream f("/proc/self/status");
+    std::string key;
+    while (f >> key) {
+        if (key == "VmHWM:") {
+            long long kb = 0;
+            f >> kb;
+            return kb * 1024;
+        }
+    }
+    return 0;
+}
+
+long long resident() {
+    std::ifstream f("/proc/self/statm");
+    long long pages = 0, rss = 0;
+    f >> pages >> rss;
+    return rss * 4096;
+}
+
+// Replace All of the commonest letter by three of it: its time, and the
+// memory it takes at its peak against the text of its result.
+void replace_all(Editor& ed, FakeScreen& screen, const std::string& novel) {
+    load(ed, novel);
+    malloc_trim(0);
+    std::ofstream("/proc/self/clear_refs") << "5";
+    const long long before = resident();
+    screen.push_keys("e\reee\r");
+    auto t0 = Clock::now();
+    ed.do_replace();
+    double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+    const long long grown = peak_resident() - before;
+    long long result = 0;
+    for (const auto& l : ed.lines) result += static_cast<long long>(utf8_encode(l).size()) + 1;
+    std::printf("Replace All 'e' -> 'eee': %.0f ms; %s; peak memory grew %.1f MB for a result of %.1f MB (%.1fx)\n",
+                ms, utf8_encode(ed.message).c_str(), grown / 1e6, result / 1e6, double(grown) / double(result));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -165,6 +205,7 @@ int main(int argc, char** argv) {
     }
     FakeScreen screen(24, 80);
     Editor ed(&screen, std::nullopt);
+    replace_all(ed, screen, novel);
 
     const int keys = 5000;
     load(ed, page);

@@ -106,11 +106,27 @@ void Editor::do_copy() {
 }
 
 void Editor::do_cut() {
-    auto text = take_selection(*this);
-    if (!text) return;
-    _clipboard_copy(*text);
-    _delete_selection();
-    _show_message(U"Cut " + count_text(text->size()) + U" character(s) to clipboard.");
+    auto range = _sel_range();
+    if (!range) {
+        _show_message(MSG_NOTHING_SELECTED);
+        return;
+    }
+    // A cut that cannot be made leaves the internal clipboard as it was too.
+    RangeEdit e = _selection_removed(*range);
+    std::vector<Text> old_text = std::move(_internal_clipboard);
+    std::vector<SpanList> old_fmt = std::move(_internal_clipboard_fmt);
+    std::set<int> old_pbl = std::move(_internal_clipboard_pbl);
+    try {
+        auto text = take_selection(*this);
+        e.message = U"Cut " + count_text(text->size()) + U" character(s) to clipboard.";
+        _clipboard_copy(*text);
+        _replace_range(std::move(e));
+    } catch (...) {
+        _internal_clipboard.swap(old_text);
+        _internal_clipboard_fmt.swap(old_fmt);
+        _internal_clipboard_pbl.swap(old_pbl);
+        throw;
+    }
 }
 
 void Editor::do_paste() {
@@ -139,68 +155,93 @@ void Editor::do_paste() {
         return;
     }
 
-    if (_sel_range()) _delete_selection();
-    // Only the cursor's line changes: it becomes the pasted lines. The record
-    // and the screen map cover that range, not the document.
-    const int first = cy;
-    _push_undo(first, first + 1);
+    // The paste replaces one line: the cursor's, or the line that deleting
+    // the selection leaves. Both steps are built here and carried out
+    // together (two undo steps), so a paste that fails deletes nothing either.
+    RangeEdit e;
+    const auto range = _sel_range();
+    Text line;
+    SpanList line_fmt;
+    int y = cy, x = cx;
+    bool mark = pagebreak_lines.count(cy) > 0;
+    if (range) {
+        RangeEdit removed = _selection_removed(*range);
+        line = std::move(removed.lines.front());
+        line_fmt = std::move(removed.fmt.front());
+        mark = !removed.marks.empty();
+        y = removed.cy;
+        x = removed.cx;
+        e.lo = removed.lo;
+        e.hi = removed.hi;
+        e.folds = FoldRule::unfold_range;
+        e.clear_selection = true;
+        UndoSnapshot second;
+        second.lo = y;
+        second.old_count = 1;
+        second.old_lines = {line};
+        second.old_fmt = {line_fmt};
+        if (mark) second.old_marks = {y};
+        second.old_cx = x;
+        second.old_cy = y;
+        e.second = std::move(second);
+        e.first_count = 1;
+        e.first_cursor = Pos{y, x};
+    } else {
+        line = lines[cy];
+        line_fmt = fmt_lines[cy];
+        e.lo = cy;
+        e.hi = cy + 1;
+    }
 
     std::vector<Text> pasted = split_lines(text);
     const int k = static_cast<int>(pasted.size());
     const auto& clip_fmt = _internal_clipboard_fmt;
     auto clip_spans = [&](int i) { return i < static_cast<int>(clip_fmt.size()) ? clip_fmt[i] : SpanList(); };
-
+    std::vector<SpanList> spans(k);
     if (k == 1) {
         const int n = static_cast<int>(text.size());
-        lines[cy].insert(cx, text);
         if (carry) {
-            SpanList spans;
-            for (const auto& sp : fmt_lines[cy]) {
-                spans.push_back({sp.start >= cx ? sp.start + n : sp.start, sp.end >= cx ? sp.end + n : sp.end,
+            SpanList moved;
+            for (const auto& sp : line_fmt) {
+                moved.push_back({sp.start >= x ? sp.start + n : sp.start, sp.end >= x ? sp.end + n : sp.end,
                                  sp.flags});
             }
-            fmt_lines[cy] = _merge_spans(concat(std::move(spans), shifted(clip_spans(0), cx)));
+            spans.front() = _merge_spans(concat(std::move(moved), shifted(clip_spans(0), x)));
         } else {
-            _fmt_insert_chars(cy, cx, n, _cur_fmt);
+            spans.front() = edit::with_inserted(line_fmt, x, n, _cur_fmt);
         }
-        _folds_follow(cy + 1, cy + 1);
-        cx += n;
+        line.insert(x, pasted.front());
+        pasted.front() = std::move(line);
+        e.cy = y;
+        e.cx = x + n;
     } else {
-        const Text& line = lines[cy];
         const int last_len = static_cast<int>(pasted.back().size());
-        auto [left, right] = _fmt_split_line(cy, cx);
+        auto [left, right] = edit::split_spans(line_fmt, x);
         right = shifted(right, last_len);
-        pasted.front() = line.substr(0, cx) + pasted.front();
-        pasted.back() += line.substr(cx);
-
-        std::vector<SpanList> spans(k);
+        pasted.front().insert(0, line, 0, x);
+        pasted.back().append(line, x);
         if (carry) {
-            spans.front() = _merge_spans(concat(std::move(left), shifted(clip_spans(0), cx)));
+            spans.front() = _merge_spans(concat(std::move(left), shifted(clip_spans(0), x)));
             for (int i = 1; i < k - 1; ++i) spans[i] = clip_spans(i);
             spans.back() = _merge_spans(concat(clip_spans(k - 1), right));
         } else {
             spans.front() = std::move(left);
             spans.back() = std::move(right);
         }
-
-        lines[cy] = std::move(pasted.front());
-        fmt_lines[cy] = std::move(spans.front());
-        lines.insert(lines.begin() + cy + 1, std::make_move_iterator(pasted.begin() + 1),
-                     std::make_move_iterator(pasted.end()));
-        fmt_lines.insert(fmt_lines.begin() + cy + 1, std::make_move_iterator(spans.begin() + 1),
-                         std::make_move_iterator(spans.end()));
-        edit::remap_marks(pagebreak_lines, cy + 1, cy + k);
         if (carry) {
-            for (int r : _internal_clipboard_pbl) pagebreak_lines.insert(cy + r);
+            for (int r : _internal_clipboard_pbl) {
+                if (r < k) e.marks.push_back(y + r);
+            }
         }
-        _folds_follow(cy + 1, cy + k);
-        cy += k - 1;
-        cx = last_len;
+        e.cy = y + k - 1;
+        e.cx = last_len;
     }
-
-    modified = true;
-    _sync_cur_fmt();
-    _update_map_lines(first, first + 1, k);
-    _finalize_undo(first + k);
-    _show_message(U"Pasted " + count_text(text.size()) + U" character(s).");
+    if (mark) e.marks.push_back(y);
+    std::sort(e.marks.begin(), e.marks.end());
+    e.marks.erase(std::unique(e.marks.begin(), e.marks.end()), e.marks.end());
+    e.lines = std::move(pasted);
+    e.fmt = std::move(spans);
+    e.sync_fmt = true;
+    e.message = U"Pasted " + count_text(text.size()) + U" character(s).";
+    _replace_range(std::move(e));
 }

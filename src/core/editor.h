@@ -58,6 +58,8 @@ public:
     void _finish_start_up();
     // One pass of the main loop: resize, scroll, draw, take a key, handle it.
     void _pass();
+    // Tells that the command of this pass ran out of memory (and so changed nothing).
+    void _command_failed_for_memory() noexcept;
     KeyCode _take_key();
     // The head of the pass: ESC, byte 0, help key, command key, command mode.
     // Returns the key for the routing, or none when the head consumed it.
@@ -149,6 +151,9 @@ public:
     // The same for n characters inserted at once.
     void _fmt_insert_chars(int ly, int cx, int n, FormatFlags fmt);
     void _fmt_delete_char(int ly, int cx);
+    // The same changes as new lists, the line's own left as it is.
+    SpanList _fmt_with_inserted(int ly, int cx, int n, FormatFlags fmt) const;
+    SpanList _fmt_with_deleted(int ly, int cx) const;
     std::pair<SpanList, SpanList> _fmt_split_line(int ly, int cx) const;
     void _fmt_join_lines(int ly, int offset);
     bool _has_formatting() const;
@@ -161,7 +166,7 @@ public:
     void _finalize_undo(int hi_new);
     void _push_undo_bulk();
     void _finalize_undo_bulk();
-    std::tuple<int, int, int> _apply_snap(const UndoSnapshot& snap, bool forward);
+    std::tuple<int, int, int> _apply_snap(UndoSnapshot& snap, bool forward);
     void do_undo();
     void do_redo();
 
@@ -182,18 +187,56 @@ public:
     void _trim_bulk(UndoSnapshot& snap);
     bool _keep_base_if_nested(UndoSnapshot& snap, bool take);
 
-    // What a command that runs out of memory is put back to.
-    struct CommandStart {
-        std::uint64_t serial = 0;
-        bool modified = false;
-        std::set<int> folds;
+    // An edit built aside: lines [lo, hi) become `lines` (with `fmt` and the
+    // page-break marks `marks`, numbered in the new document), the cursor goes
+    // to (cy, cx). _replace_range either carries it out whole, with its undo
+    // record, or throws and changes nothing.
+    // Fold marks follow their lines, also after the range's own are dropped,
+    // are all dropped, or stay on the same line numbers.
+    enum class FoldRule { follow, unfold_range, clear, keep };
+    struct RangeEdit {
+        int lo = 0;
+        int hi = 0;
+        std::vector<Text> lines;
+        std::vector<SpanList> fmt;
+        std::vector<int> marks;
+        int cy = 0;
+        int cx = 0;
+        FoldRule folds = FoldRule::follow;
+        bool clear_selection = false;
+        bool sync_fmt = false;
+        // Shown when the edit is done; empty clears the message.
+        Text message;
+        // An edit that is two undo steps (a paste over a selection): the first
+        // step ended with first_count lines at lo and the cursor at
+        // first_cursor; `second` is the record of the second step with its
+        // old side filled in.
+        std::optional<UndoSnapshot> second;
+        int first_count = 0;
+        Pos first_cursor{0, 0};
     };
-    CommandStart _command_start() const;
-    // Takes back what the failed command changed; shows why.
-    void _recover_command(CommandStart start);
-    void _split_line_at(int ly, int col);
-    void _join_with_next(int ly);
-    void _folds_follow(int hi_old, int hi_new);
+    void _replace_range(RangeEdit e);
+    // Deleting the selected text, as such an edit.
+    RangeEdit _selection_removed(const SelectionRange& range) const;
+    // A record pushed by an edit that then failed comes off again.
+    struct PendingRecord {
+        Editor& ed;
+        bool done = false;
+        ~PendingRecord() {
+            if (!done) ed._undo_stack.pop_back();
+        }
+    };
+    // The stacks once an edit is complete: the oldest record beyond the
+    // bound goes, and redo ends.
+    void _close_push() noexcept;
+    // Re-wraps lines [lo, lo + new_count) that replaced [lo, hi); a failure
+    // only costs a full rebuild later.
+    void _map_lines_changed(int lo, int hi, int new_count) noexcept;
+    // The folded headings once lines [.., hi_old) became [.., hi_new), before
+    // the marks that no longer name a heading are dropped (_folds_keep_headings).
+    std::set<int> _folds_moved(int hi_old, int hi_new) const;
+    void _folds_keep_headings() noexcept;
+    void _undo_step(bool forward);
 
     // The full old side of the latest record, kept only while an outer edit
     // may still refill that record (see _reopen_top).

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <csignal>
 #include <new>
+#include <stdexcept>
 #include <string>
 #include <termios.h>
 #include <unistd.h>
@@ -126,13 +127,22 @@ void Editor::_pass() {
     draw();
     _finish_start_up();
     KeyCode key = _take_key();
-    // A command that runs out of memory fails alone: the document goes back
-    // to how it was, and the writer keeps working.
-    CommandStart start = _command_start();
+    // Every command completes or changes nothing, so one that runs out of
+    // memory fails alone and the writer keeps working.
     try {
         if (auto k = _pass_head(key)) _route_key(*k);
     } catch (const std::bad_alloc&) {
-        _recover_command(std::move(start));
+        _command_failed_for_memory();
+    } catch (const std::length_error&) {
+        _command_failed_for_memory();
+    }
+}
+
+void Editor::_command_failed_for_memory() noexcept {
+    try {
+        _show_message(MSG_OUT_OF_MEMORY);
+    } catch (...) {
+        message.clear();
     }
 }
 

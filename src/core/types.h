@@ -82,24 +82,32 @@ using KeyMap = std::vector<std::pair<ActionName, KeyCode>>;
 // proportional to what it changed. The new side stays empty (has_new false)
 // until the edit completes.
 //
-// Once complete, the text both sides share at the ends of the range is not
-// kept either: the first `head` characters of the range's first line and the
-// last `tail` characters of its last line stay in the document only. A
-// keystroke in a very long line thus records the character, not the line.
-// Span lists are kept whole per line (they are shared, never copied deeply).
+// A complete record holds only the side that is not in the document: on the
+// undo stack the document shows the new side, so only the old one is kept;
+// undo swaps it in and keeps the lines it took out instead, for redo. No
+// side is ever held twice, and undo and redo move lines rather than copy them.
+//
+// The text both sides share at the ends of the range is not kept either: the
+// first `head` characters of the range's first line and the last `tail`
+// characters of its last line stay in the document only. A keystroke in a
+// very long line thus records the character, not the line. Span lists are
+// kept whole per line (they are shared, never copied deeply).
 struct UndoSnapshot {
     int lo = 0;
     size_t head = 0;
     size_t tail = 0;
+    // Lines of each side, whether or not the side is held here.
+    int old_count = 0;
+    int new_count = 0;
     std::vector<Text> old_lines;
     std::vector<SpanList> old_fmt;
-    std::vector<int> old_marks;  // page-break marks in [lo, lo + old_lines.size())
+    std::vector<int> old_marks;  // page-break marks in [lo, lo + old_count)
     int old_cx = 0;
     int old_cy = 0;
     bool has_new = false;
     std::vector<Text> new_lines;
     std::vector<SpanList> new_fmt;
-    std::vector<int> new_marks;  // page-break marks in [lo, lo + new_lines.size())
+    std::vector<int> new_marks;  // page-break marks in [lo, lo + new_count)
     int new_cx = 0;
     int new_cy = 0;
     // Whether the whole page-break set is the same before and after the edit.
@@ -108,12 +116,6 @@ struct UndoSnapshot {
     bool whole = false;
     // A keystroke inside one line: head and tail are set when it is pushed.
     bool in_line = false;
-    // While a line-range record is incomplete: the document's line count and
-    // all page-break marks at the push, so that an edit that fails halfway
-    // (out of memory) can be put back. Negative once the old side is dropped.
-    int lines_at_push = 0;
-    int fmts_at_push = 0;
-    std::vector<int> marks_at_push;
     // Identifies the record while it may still be refilled (nested edits).
     std::uint64_t serial = 0;
 

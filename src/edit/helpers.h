@@ -26,6 +26,14 @@ void replace_marks_in(std::set<int>& marks, int lo, int hi, const std::vector<in
 // A chapter heading: a line that begins with "# ".
 inline bool is_heading(const Text& line) { return line.starts_with(CHAPTER_PREFIX); }
 
+// Span lists after an edit of their line, as new lists: n characters of
+// format fmt inserted at cx; the character at cx deleted; the line cut at cx;
+// a line of `offset` characters joined with the next.
+SpanList with_inserted(const SpanList& spans, int cx, int n, FormatFlags fmt);
+SpanList without_char(const SpanList& spans, int cx);
+std::pair<SpanList, SpanList> split_spans(const SpanList& spans, int cx);
+SpanList joined_spans(const SpanList& first, const SpanList& second, int offset);
+
 // OR of the formats of the spans that cover column x.
 inline FormatFlags format_over(const SpanList& spans, int x) {
     FormatFlags f = 0;

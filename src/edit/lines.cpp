@@ -1,4 +1,6 @@
 // Line-level edits: Enter with list continuation, line deletion, page breaks.
+// Each is built aside as a range of new lines and carried out by
+// _replace_range, whole or not at all.
 #include "core/editor.h"
 #include "edit/helpers.h"
 
@@ -6,39 +8,32 @@ namespace {
 
 const Text PAGE_BREAK_ADDED = U"Page break added (ODT only)";
 
-}  // namespace
-
-// Cuts line ly at col into two lines; the marks of the lines behind it move
-// down, the cut line keeps its own.
-void Editor::_split_line_at(int ly, int col) {
-    Text rest = lines[ly].substr(col);
-    lines[ly].resize(col);
-    lines.insert(lines.begin() + ly + 1, std::move(rest));
-    auto [left, right] = _fmt_split_line(ly, col);
-    fmt_lines[ly] = std::move(left);
-    fmt_lines.insert(fmt_lines.begin() + ly + 1, std::move(right));
-    edit::remap_marks(pagebreak_lines, ly + 1, ly + 2);
+// Line ly cut at col into two lines; the cut line keeps its own mark.
+Editor::RangeEdit split_at(const Editor& ed, int ly, int col) {
+    Editor::RangeEdit e;
+    e.lo = ly;
+    e.hi = ly + 1;
+    const Text& line = ed.lines[ly];
+    e.lines = {line.substr(0, col), line.substr(col)};
+    auto [left, right] = edit::split_spans(ed.fmt_lines[ly], col);
+    e.fmt = {std::move(left), std::move(right)};
+    if (ed.pagebreak_lines.count(ly)) e.marks = {ly};
+    e.cy = ly + 1;
+    e.cx = 0;
+    return e;
 }
 
+}  // namespace
+
 void Editor::insert_newline() {
-    _push_undo(cy, cy + 1);
-    _split_line_at(cy, cx);
-    int c = cy;
-    cy += 1;
-    cx = 0;
-    modified = true;
-    message.clear();
-    const Text& left = lines[cy - 1];
+    RangeEdit e = split_at(*this, cy, cx);
+    const Text& left = e.lines[0];
     if (left.starts_with(LIST_ITEM_PREFIX) || left == U"-") {
-        lines[cy].insert(0, LIST_ITEM_PREFIX);
-        for (int i = 0; i < 2; ++i) {
-            _fmt_insert_char(cy, cx, 0);
-            cx += 1;
-        }
+        e.lines[1].insert(0, LIST_ITEM_PREFIX);
+        e.fmt[1] = edit::with_inserted(e.fmt[1], 0, static_cast<int>(LIST_ITEM_PREFIX.size()), 0);
+        e.cx = static_cast<int>(LIST_ITEM_PREFIX.size());
     }
-    _update_map_lines(c, c + 1, 2);
-    _folds_follow(c + 1, c + 2);
-    _finalize_undo(cy + 1);
+    _replace_range(std::move(e));
 }
 
 void Editor::delete_line() {
@@ -46,60 +41,40 @@ void Editor::delete_line() {
         _show_message(MSG_CHAPTER_FOLDED);
         return;
     }
-    _push_undo_bulk();
+    RangeEdit e;
+    e.lo = cy;
+    e.hi = cy + 1;
+    e.cx = 0;
     if (lines.size() == 1) {
-        lines[0].clear();
-        fmt_lines[0] = SpanList();
-        pagebreak_lines.erase(0);
-        cx = 0;
-        modified = true;
-        message.clear();
-        _update_map_lines(0, 1, 1);
-        _folds_follow(1, 1);
-        _finalize_undo_bulk();
-        return;
+        // The last line only empties.
+        e.lines = {Text()};
+        e.cy = 0;
+    } else {
+        const int last = static_cast<int>(lines.size()) - 2;
+        e.cy = std::min(cy, last);
     }
-    int d = cy;
-    lines.erase(lines.begin() + d);
-    fmt_lines.erase(fmt_lines.begin() + d);
-    edit::remap_marks(pagebreak_lines, d + 1, d);
-    if (cy >= static_cast<int>(lines.size())) cy = static_cast<int>(lines.size()) - 1;
-    cx = 0;
-    modified = true;
-    message.clear();
-    _update_map_lines(d, d + 1, 0);
-    _folds_follow(d + 1, d);
-    _finalize_undo_bulk();
+    _replace_range(std::move(e));
 }
 
 void Editor::insert_pagebreak() {
-    _push_undo_bulk();
+    RangeEdit e;
     if (cx == 0 && cy > 0) {
-        int d = cy;
-        pagebreak_lines.insert(d);
-        _show_message(PAGE_BREAK_ADDED);
-        modified = true;
-        if (cy < static_cast<int>(lines.size()) - 1) {
-            cy += 1;
-        } else {
-            lines.emplace_back();
-            fmt_lines.emplace_back();
-            cy += 1;
-            cx = 0;
-            _update_map_lines(cy, cy, 1);
+        // The break goes before this line; at the end a new line follows it.
+        e.lo = cy;
+        e.hi = cy + 1;
+        e.lines = {lines[cy]};
+        e.fmt = {fmt_lines[cy]};
+        if (cy == static_cast<int>(lines.size()) - 1) {
+            e.lines.emplace_back();
+            e.fmt.emplace_back();
         }
-        _update_map_lines(d, d + 1, 1);
-        _finalize_undo_bulk();
-        return;
+        e.marks = {cy};
+        e.cy = cy + 1;
+        e.cx = 0;
+    } else {
+        e = split_at(*this, cy, cx);
+        e.marks.push_back(cy + 1);
     }
-    int c = cy;
-    _split_line_at(cy, cx);
-    cy += 1;
-    cx = 0;
-    pagebreak_lines.insert(cy);
-    _show_message(PAGE_BREAK_ADDED);
-    modified = true;
-    _update_map_lines(c, c + 1, 2);
-    _folds_follow(c + 1, c + 2);
-    _finalize_undo_bulk();
+    e.message = PAGE_BREAK_ADDED;
+    _replace_range(std::move(e));
 }

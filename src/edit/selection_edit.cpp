@@ -4,39 +4,38 @@
 
 #include <algorithm>
 
-void Editor::_delete_selection() {
-    auto range = _sel_range();
-    if (!range) return;
-    _push_undo_bulk();
-    _invalidate_map();
-    auto [sy, sx, ey, ex] = *range;
-    // Chapters whose headings are cut into are unfolded.
-    _folded_chapters.erase(_folded_chapters.lower_bound(sy), _folded_chapters.upper_bound(ey));
-    if (sy == ey) {
-        lines[sy].erase(sx, ex - sx);
-        fmt_lines[sy] = _fmt_remove_range(fmt_lines[sy], sx, ex);
-    } else {
-        Text head = lines[sy].substr(0, sx);
-        int head_len = static_cast<int>(head.size());
-        SpanList spans = _fmt_remove_range(fmt_lines[sy], sx, static_cast<int>(lines[sy].size()));
+// The selection's lines as one line: the text before the selection and the
+// text behind it, with their spans. A break before the first selected line
+// survives; those before the removed lines go.
+Editor::RangeEdit Editor::_selection_removed(const SelectionRange& range) const {
+    auto [sy, sx, ey, ex] = range;
+    RangeEdit e;
+    e.lo = sy;
+    e.hi = ey + 1;
+    Text head = lines[sy].substr(0, sx);
+    const int head_len = static_cast<int>(head.size());
+    SpanList spans = _fmt_remove_range(fmt_lines[sy], sx, sy == ey ? ex : static_cast<int>(lines[sy].size()));
+    if (sy != ey) {
         for (const auto& sp : _fmt_remove_range(fmt_lines[ey], 0, ex)) {
             spans.push_back({sp.start + head_len, sp.end + head_len, sp.flags});
         }
-        lines[sy] = head + lines[ey].substr(ex);
-        fmt_lines[sy] = std::move(spans);
-        lines.erase(lines.begin() + sy + 1, lines.begin() + ey + 1);
-        fmt_lines.erase(fmt_lines.begin() + sy + 1, fmt_lines.begin() + ey + 1);
-        // A break before the first selected line survives; those before the
-        // removed lines go.
-        edit::remap_marks(pagebreak_lines, ey + 1, sy + 1);
     }
-    _folds_follow(ey + 1, sy + 1);
-    cy = sy;
-    cx = sx;
-    _sel_clear();
-    modified = true;
-    message.clear();
-    _finalize_undo_bulk();
+    head.append(lines[ey], static_cast<size_t>(ex));
+    e.lines = {std::move(head)};
+    e.fmt = {std::move(spans)};
+    if (pagebreak_lines.count(sy)) e.marks = {sy};
+    e.cy = sy;
+    e.cx = sx;
+    // Chapters whose headings are cut into are unfolded.
+    e.folds = FoldRule::unfold_range;
+    e.clear_selection = true;
+    return e;
+}
+
+void Editor::_delete_selection() {
+    auto range = _sel_range();
+    if (!range) return;
+    _replace_range(_selection_removed(*range));
 }
 
 void Editor::_apply_fmt_to_selection(FormatFlags toggle_bit) {
@@ -67,11 +66,18 @@ void Editor::_apply_fmt_to_selection(FormatFlags toggle_bit) {
             }
         }
     }
-    _push_undo_bulk();
-    _invalidate_map();
+    RangeEdit e;
+    e.lo = sy;
+    e.hi = ey + 1;
+    e.lines.reserve(ey + 1 - sy);
+    e.fmt.reserve(ey + 1 - sy);
     for (int ly = sy; ly <= ey; ++ly) {
+        e.lines.push_back(lines[ly]);
         auto [a, b] = selected_cols(ly);
-        if (a >= b) continue;
+        if (a >= b) {
+            e.fmt.push_back(fmt_lines[ly]);
+            continue;
+        }
         int len = static_cast<int>(lines[ly].size());
         std::vector<int> points{a, b};
         for (const auto& sp : fmt_lines[ly]) {
@@ -79,14 +85,15 @@ void Editor::_apply_fmt_to_selection(FormatFlags toggle_bit) {
             points.push_back(sp.end);
         }
         std::erase_if(points, [len](int x) { return x < 0 || x > len; });
-        fmt_lines[ly] = edit::normal_form(fmt_lines[ly], std::move(points), [&](int x0, FormatFlags f) {
+        e.fmt.push_back(edit::normal_form(fmt_lines[ly], std::move(points), [&](int x0, FormatFlags f) {
             if (x0 < a || x0 >= b) return f;
             return turn_off ? (f & ~toggle_bit) : (f | toggle_bit);
-        });
+        }));
     }
-    modified = true;
-    _finalize_undo_bulk();
-    _sel_clear();
-    _show_message(Text(toggle_bit == FMT_BOLD ? U"Bold " : U"Italic ") + (turn_off ? WORD_OFF : WORD_ON) +
-                  U" on selection");
+    e.marks = edit::marks_in(pagebreak_lines, sy, ey + 1);
+    e.cy = cy;
+    e.cx = cx;
+    e.clear_selection = true;
+    e.message = Text(toggle_bit == FMT_BOLD ? U"Bold " : U"Italic ") + (turn_off ? WORD_OFF : WORD_ON) + U" on selection";
+    _replace_range(std::move(e));
 }

@@ -15,17 +15,16 @@ void Editor::_sync_cur_fmt() { _cur_fmt = _fmt_at(cy, std::max(0, cx - 1)); }
 
 void Editor::_fmt_insert_char(int ly, int cx, FormatFlags fmt) { _fmt_insert_chars(ly, cx, 1, fmt); }
 
+namespace edit {
+
 // One pass for n characters, so a long paste costs the line once, not n times.
-void Editor::_fmt_insert_chars(int ly, int cx, int n, FormatFlags fmt) {
+SpanList with_inserted(const SpanList& spans, int cx, int n, FormatFlags fmt) {
     SpanList shifted;
-    shifted.reserve(fmt_lines[ly].size() + 1);
-    for (const auto& sp : fmt_lines[ly]) {
+    shifted.reserve(spans.size() + 1);
+    for (const auto& sp : spans) {
         shifted.push_back({sp.start >= cx ? sp.start + n : sp.start, sp.end > cx ? sp.end + n : sp.end, sp.flags});
     }
-    if (fmt == 0) {
-        fmt_lines[ly] = std::move(shifted);
-        return;
-    }
+    if (fmt == 0) return shifted;
     shifted.push_back({cx, cx + n, fmt});
     std::sort(shifted.begin(), shifted.end(), [](const FormatSpan& a, const FormatSpan& b) {
         return std::tie(a.start, a.end, a.flags) < std::tie(b.start, b.end, b.flags);
@@ -41,23 +40,23 @@ void Editor::_fmt_insert_chars(int ly, int cx, int n, FormatFlags fmt) {
             merged.push_back(sp);
         }
     }
-    fmt_lines[ly] = std::move(merged);
+    return merged;
 }
 
-void Editor::_fmt_delete_char(int ly, int cx) {
+SpanList without_char(const SpanList& spans, int cx) {
     SpanList kept;
-    kept.reserve(fmt_lines[ly].size());
-    for (const auto& sp : fmt_lines[ly]) {
+    kept.reserve(spans.size());
+    for (const auto& sp : spans) {
         int s = sp.start > cx ? sp.start - 1 : sp.start;
         int e = sp.end > cx ? sp.end - 1 : sp.end;
         if (e > s) kept.push_back({s, e, sp.flags});
     }
-    fmt_lines[ly] = std::move(kept);
+    return kept;
 }
 
-std::pair<SpanList, SpanList> Editor::_fmt_split_line(int ly, int cx) const {
+std::pair<SpanList, SpanList> split_spans(const SpanList& spans, int cx) {
     SpanList left, right;
-    for (const auto& sp : fmt_lines[ly]) {
+    for (const auto& sp : spans) {
         int le = std::min(sp.end, cx);
         if (le > sp.start) left.push_back({sp.start, le, sp.flags});
         int rs = std::max(sp.start, cx) - cx;
@@ -67,11 +66,34 @@ std::pair<SpanList, SpanList> Editor::_fmt_split_line(int ly, int cx) const {
     return {std::move(left), std::move(right)};
 }
 
+SpanList joined_spans(const SpanList& first, const SpanList& second, int offset) {
+    SpanList joined;
+    joined.reserve(first.size() + second.size());
+    joined.insert(joined.end(), first.begin(), first.end());
+    for (const auto& sp : second) joined.push_back({sp.start + offset, sp.end + offset, sp.flags});
+    return joined;
+}
+
+}  // namespace edit
+
+SpanList Editor::_fmt_with_inserted(int ly, int cx, int n, FormatFlags fmt) const {
+    return edit::with_inserted(fmt_lines[ly], cx, n, fmt);
+}
+
+void Editor::_fmt_insert_chars(int ly, int cx, int n, FormatFlags fmt) {
+    fmt_lines[ly] = _fmt_with_inserted(ly, cx, n, fmt);
+}
+
+SpanList Editor::_fmt_with_deleted(int ly, int cx) const { return edit::without_char(fmt_lines[ly], cx); }
+
+void Editor::_fmt_delete_char(int ly, int cx) { fmt_lines[ly] = _fmt_with_deleted(ly, cx); }
+
+std::pair<SpanList, SpanList> Editor::_fmt_split_line(int ly, int cx) const {
+    return edit::split_spans(fmt_lines[ly], cx);
+}
+
 void Editor::_fmt_join_lines(int ly, int offset) {
-    SpanList joined = fmt_lines[ly];
-    joined.reserve(joined.size() + fmt_lines[ly + 1].size());
-    for (const auto& sp : fmt_lines[ly + 1]) joined.push_back({sp.start + offset, sp.end + offset, sp.flags});
-    fmt_lines[ly] = std::move(joined);
+    fmt_lines[ly] = edit::joined_spans(fmt_lines[ly], fmt_lines[ly + 1], offset);
 }
 
 bool Editor::_has_formatting() const {

@@ -1,13 +1,18 @@
-// Undo records and the undo and redo commands.
+// Undo records, the undo and redo commands, and the one way a line edit is
+// carried out.
 //
-// A keystroke's record holds only its lines and the page-break marks on them.
-// A bulk edit first records the whole document, but once it completes only
-// the lines (and marks) it really changed are kept, so two hundred bulk edits
-// on a long document cost what they changed, not two hundred copies of it.
+// Every edit either completes or changes nothing: it builds what it needs
+// aside (new lines, spans, page-break and fold marks, room in the vectors, a
+// slot on the stack) and then puts it in place with moves and swaps that
+// cannot fail. A record keeps only the side of its edit that is not in the
+// document, so undo and redo swap lines with the document instead of copying
+// them, and a bulk edit's record costs the lines it changed, once.
 #include "core/editor.h"
 #include "edit/helpers.h"
+#include "platform/utf8.h"
 
 #include <algorithm>
+#include <climits>
 #include <new>
 #include <string>
 
@@ -18,7 +23,8 @@ std::vector<T> slice(const std::vector<T>& v, int lo, int hi) {
     return std::vector<T>(v.begin() + lo, v.begin() + hi);
 }
 
-// Replaces count entries of v from lo by the entries of with.
+// Replaces count entries of v from lo by the entries of with. It cannot fail
+// when v has room for the entries it gains (see make_room).
 template <class T>
 void splice(std::vector<T>& v, int lo, int count, std::vector<T> with) {
     int n = static_cast<int>(with.size());
@@ -32,53 +38,85 @@ void splice(std::vector<T>& v, int lo, int count, std::vector<T> with) {
     }
 }
 
+// Room for `more` entries, grown the way push_back grows, so that a run of
+// Enter keys does not copy the line table each time.
+template <class T>
+void make_room(std::vector<T>& v, size_t more) {
+    const size_t need = v.size() + more;
+    if (need > v.capacity()) v.reserve(std::max(need, 2 * v.capacity()));
+}
+
 bool has_mark(const std::vector<int>& sorted, int line) { return std::binary_search(sorted.begin(), sorted.end(), line); }
+
+// Whether the marks in [lo, hi) are exactly `v`.
+bool marks_equal(const std::set<int>& marks, int lo, int hi, const std::vector<int>& v) {
+    size_t i = 0;
+    for (auto it = marks.lower_bound(lo); it != marks.end() && *it < hi; ++it, ++i) {
+        if (i >= v.size() || v[i] != *it) return false;
+    }
+    return i == v.size();
+}
+
+// The marks once lines [lo, hi_old) became [lo, hi_new), with `inside` on the new lines.
+std::set<int> marks_after(const std::set<int>& marks, int lo, int hi_old, int hi_new, const std::vector<int>& inside) {
+    std::set<int> out;
+    for (auto it = marks.begin(); it != marks.end() && *it < lo; ++it) out.insert(out.end(), *it);
+    for (int m : inside) out.insert(m);
+    for (auto it = marks.lower_bound(hi_old); it != marks.end(); ++it) out.insert(out.end(), *it + hi_new - hi_old);
+    return out;
+}
 
 // Keeps the part of t between `front` characters at its start and `back` at
 // its end, in storage of its own size (a long line's buffer is not kept).
-void cut_ends(Text& t, size_t front, size_t back) {
+// Cannot fail: a failed shrink keeps the larger buffer.
+void cut_ends(Text& t, size_t front, size_t back) noexcept {
     t.erase(t.size() - back);
     t.erase(0, front);
     t.shrink_to_fit();
 }
 
-// Drops the text both sides of a completed record share at the ends of its
-// range; see UndoSnapshot.
-void share_ends(UndoSnapshot& snap) {
+// A completed record whose old side it holds and whose new side stands in
+// the document: drops the text both share at the ends of the range.
+void share_ends(UndoSnapshot& snap, const std::vector<Text>& lines) noexcept {
     auto& o = snap.old_lines;
-    auto& n = snap.new_lines;
-    if (o.empty() || n.empty()) return;
+    const int nn = snap.new_count;
+    if (snap.in_line || snap.head || snap.tail || o.empty() || nn == 0) return;
     const Text& of = o.front();
-    const Text& nf = n.front();
+    const Text& nf = lines[snap.lo];
     size_t head = static_cast<size_t>(std::mismatch(of.begin(), of.begin() + std::min(of.size(), nf.size()), nf.begin()).first -
                                       of.begin());
     // On a one-line side the tail may not reach into the head.
     const Text& ol = o.back();
-    const Text& nl = n.back();
-    size_t room = std::min(ol.size() - (o.size() == 1 ? head : 0), nl.size() - (n.size() == 1 ? head : 0));
+    const Text& nl = lines[snap.lo + nn - 1];
+    size_t room = std::min(ol.size() - (o.size() == 1 ? head : 0), nl.size() - (nn == 1 ? head : 0));
     size_t tail = 0;
     while (tail < room && ol[ol.size() - 1 - tail] == nl[nl.size() - 1 - tail]) ++tail;
     if (head == 0 && tail == 0) return;
-    for (auto* side : {&o, &n}) {
-        if (side->size() == 1) {
-            cut_ends(side->front(), head, tail);
-        } else {
-            cut_ends(side->front(), head, 0);
-            cut_ends(side->back(), 0, tail);
-        }
+    if (o.size() == 1) {
+        cut_ends(o.front(), head, tail);
+    } else {
+        cut_ends(o.front(), head, 0);
+        cut_ends(o.back(), 0, tail);
     }
-    snap.head += head;
-    snap.tail += tail;
+    snap.head = head;
+    snap.tail = tail;
 }
 
 }  // namespace
 
+// Adds a record without touching the rest of the history: an edit that fails
+// after this takes it off again (PendingRecord), and only a completed edit
+// drops the oldest record and ends redo (_close_push).
 void Editor::_push_snapshot(UndoSnapshot snap) {
+    snap.serial = _undo_serial + 1;
+    _undo_stack.push_back(std::move(snap));
+    ++_undo_serial;
     // Once another record is pushed, the last record can no longer be refilled.
     _bulk_base = BulkBase{};
-    snap.serial = ++_undo_serial;
-    _undo_stack.push_back(std::move(snap));
-    if (_undo_stack.size() > UNDO_CAPACITY) _undo_stack.pop_front();
+}
+
+void Editor::_close_push() noexcept {
+    while (_undo_stack.size() > UNDO_CAPACITY) _undo_stack.pop_front();
     _redo_stack.clear();
 }
 
@@ -89,11 +127,9 @@ void Editor::_push_undo(int lo, int hi_old) {
     snap.old_lines = slice(lines, lo, hi);
     snap.old_fmt = slice(fmt_lines, lo, hi);
     snap.old_marks = edit::marks_in(pagebreak_lines, lo, hi);
+    snap.old_count = hi - lo;
     snap.old_cx = cx;
     snap.old_cy = cy;
-    snap.lines_at_push = static_cast<int>(lines.size());
-    snap.fmts_at_push = static_cast<int>(fmt_lines.size());
-    snap.marks_at_push.assign(pagebreak_lines.begin(), pagebreak_lines.end());
     _push_snapshot(std::move(snap));
 }
 
@@ -109,6 +145,7 @@ void Editor::_push_undo_chars(int ly, int col, int count) {
     snap.old_lines = {line.substr(col, count)};
     snap.old_fmt = {fmt_lines[ly]};
     snap.old_marks = edit::marks_in(pagebreak_lines, ly, ly + 1);
+    snap.old_count = 1;
     snap.old_cx = cx;
     snap.old_cy = cy;
     snap.in_line = true;
@@ -121,6 +158,7 @@ void Editor::_push_undo_bulk() {
     snap.old_lines = lines;
     snap.old_fmt = fmt_lines;
     snap.old_marks.assign(pagebreak_lines.begin(), pagebreak_lines.end());
+    snap.old_count = static_cast<int>(lines.size());
     snap.old_cx = cx;
     snap.old_cy = cy;
     snap.whole = true;
@@ -138,6 +176,7 @@ void Editor::_reopen_top(UndoSnapshot& snap) {
         snap.old_lines = std::move(_bulk_base.lines);
         snap.old_fmt = std::move(_bulk_base.fmt);
         snap.old_marks = std::move(_bulk_base.marks);
+        snap.old_count = static_cast<int>(snap.old_lines.size());
         snap.whole = _bulk_base.whole;
         snap.head = snap.tail = 0;
         snap.in_line = false;
@@ -147,64 +186,58 @@ void Editor::_reopen_top(UndoSnapshot& snap) {
         it->old_lines.clear();
         it->old_fmt.clear();
         it->old_marks.clear();
-        it->marks_at_push.clear();
         it->whole = false;
         it->in_line = false;
-        it->lines_at_push = -1;
     }
 }
 
 // An outer edit may still refill this record (its own record lies incomplete
-// below): keep the full old side until the next push, whole lines only. A
-// whole-document side is taken over (take) rather than copied. Returns
-// whether it was kept.
+// below): keep the full old side until the next push, whole lines only.
+// Returns whether it was kept.
 bool Editor::_keep_base_if_nested(UndoSnapshot& snap, bool take) {
     bool nested = _undo_stack.size() >= 2 && !_undo_stack[_undo_stack.size() - 2].has_new;
     if (!nested) return false;
-    _bulk_base.serial = snap.serial;
-    _bulk_base.lo = snap.lo;
-    _bulk_base.whole = snap.whole;
+    BulkBase base;
+    base.serial = snap.serial;
+    base.lo = snap.lo;
+    base.whole = snap.whole;
     if (snap.in_line) {
         // The line as it was: the edit changed only its middle.
         const Text& now = lines[snap.lo];
-        _bulk_base.lines = {now.substr(0, snap.head) + snap.old_lines.front() + now.substr(now.size() - snap.tail)};
+        base.lines = {now.substr(0, snap.head) + snap.old_lines.front() + now.substr(now.size() - snap.tail)};
     } else {
-        _bulk_base.lines = take ? std::move(snap.old_lines) : snap.old_lines;
+        base.lines = take ? std::move(snap.old_lines) : snap.old_lines;
     }
-    _bulk_base.fmt = take ? std::move(snap.old_fmt) : snap.old_fmt;
-    _bulk_base.marks = snap.old_marks;
+    base.fmt = take ? std::move(snap.old_fmt) : snap.old_fmt;
+    base.marks = snap.old_marks;
+    _bulk_base = std::move(base);
     return true;
 }
 
+// Completes a record whose edit is done: the new side is the document's
+// lines [lo, hi_new), which stay there.
 void Editor::_fill_new_side(UndoSnapshot& snap, int hi_new) {
     _keep_base_if_nested(snap, false);
     int lo = snap.lo;
     int hi = std::clamp(hi_new, lo, static_cast<int>(lines.size()));
-    if (snap.in_line) {
-        hi = lo + 1;
-        const Text& line = lines[lo];
-        snap.new_lines = {line.substr(snap.head, line.size() - snap.head - snap.tail)};
-    } else {
-        snap.new_lines = slice(lines, lo, hi);
-    }
-    snap.new_fmt = slice(fmt_lines, lo, hi);
-    snap.new_marks = edit::marks_in(pagebreak_lines, lo, hi);
+    if (snap.in_line) hi = lo + 1;
+    snap.new_count = hi - lo;
     snap.new_cx = cx;
     snap.new_cy = cy;
     snap.has_new = true;
     snap.whole = false;
-    std::vector<int>().swap(snap.marks_at_push);
     // Marks behind the range move when the line count changes.
-    int old_hi = lo + static_cast<int>(snap.old_lines.size());
-    snap.pbl_same = snap.old_marks == snap.new_marks &&
+    int old_hi = lo + snap.old_count;
+    snap.pbl_same = marks_equal(pagebreak_lines, lo, hi, snap.old_marks) &&
                     (old_hi == hi || pagebreak_lines.lower_bound(hi) == pagebreak_lines.end());
-    share_ends(snap);
+    share_ends(snap, lines);
 }
 
 void Editor::_finalize_undo(int hi_new) {
     if (_undo_stack.empty()) return;
     _reopen_top(_undo_stack.back());
     _fill_new_side(_undo_stack.back(), hi_new);
+    _close_push();
 }
 
 void Editor::_finalize_undo_bulk() {
@@ -214,9 +247,10 @@ void Editor::_finalize_undo_bulk() {
     if (!snap.whole) {
         // Not a whole-document record: fill it the plain way.
         _fill_new_side(snap, static_cast<int>(lines.size()));
-        return;
+    } else {
+        _trim_bulk(snap);
     }
-    _trim_bulk(snap);
+    _close_push();
 }
 
 // Completes a whole-document record, keeping only the range it changed: the
@@ -234,116 +268,230 @@ void Editor::_trim_bulk(UndoSnapshot& snap) {
     int s = 0;
     while (s < std::min(no, nn) - p && same(no - 1 - s, nn - 1 - s)) ++s;
 
-    std::vector<int> all_new(pagebreak_lines.begin(), pagebreak_lines.end());
-    snap.pbl_same = snap.old_marks == all_new;
-
-    std::vector<Text> old_lines;
-    std::vector<SpanList> old_fmt;
-    if (_keep_base_if_nested(snap, true)) {
-        old_lines = slice(_bulk_base.lines, p, no - s);
-        old_fmt = slice(_bulk_base.fmt, p, no - s);
-    } else {
-        old_lines.assign(std::make_move_iterator(snap.old_lines.begin() + p),
-                         std::make_move_iterator(snap.old_lines.begin() + (no - s)));
-        old_fmt.assign(std::make_move_iterator(snap.old_fmt.begin() + p),
-                       std::make_move_iterator(snap.old_fmt.begin() + (no - s)));
-    }
-    std::vector<int> old_marks;
-    for (int m : snap.old_marks) {
-        if (m >= p && m < no - s) old_marks.push_back(m);
-    }
+    snap.pbl_same = marks_equal(pagebreak_lines, INT_MIN, INT_MAX, snap.old_marks);
+    _keep_base_if_nested(snap, false);
+    snap.old_lines.erase(snap.old_lines.begin() + (no - s), snap.old_lines.end());
+    snap.old_lines.erase(snap.old_lines.begin(), snap.old_lines.begin() + p);
+    snap.old_lines.shrink_to_fit();
+    snap.old_fmt.erase(snap.old_fmt.begin() + (no - s), snap.old_fmt.end());
+    snap.old_fmt.erase(snap.old_fmt.begin(), snap.old_fmt.begin() + p);
+    snap.old_fmt.shrink_to_fit();
+    std::erase_if(snap.old_marks, [&](int m) { return m < p || m >= no - s; });
     snap.lo = p;
-    snap.old_lines = std::move(old_lines);
-    snap.old_fmt = std::move(old_fmt);
-    snap.old_marks = std::move(old_marks);
+    snap.old_count = no - s - p;
+    snap.new_count = nn - s - p;
     snap.whole = false;
-    snap.new_lines = slice(lines, p, nn - s);
-    snap.new_fmt = slice(fmt_lines, p, nn - s);
-    snap.new_marks = edit::marks_in(pagebreak_lines, p, nn - s);
     snap.new_cx = cx;
     snap.new_cy = cy;
     snap.has_new = true;
-    share_ends(snap);
+    share_ends(snap, lines);
 }
 
-std::tuple<int, int, int> Editor::_apply_snap(const UndoSnapshot& snap, bool forward) {
+void Editor::_replace_range(RangeEdit e) {
+    const int lo = e.lo;
+    const int hi = e.hi;
+    const int k = static_cast<int>(e.lines.size());
+    e.fmt.resize(e.lines.size());
+
+    // Everything that can fail comes first.
+    UndoSnapshot rec;
+    rec.lo = lo;
+    rec.old_count = hi - lo;
+    rec.new_count = e.second ? e.first_count : k;
+    rec.old_marks = edit::marks_in(pagebreak_lines, lo, hi);
+    rec.old_cx = cx;
+    rec.old_cy = cy;
+    rec.new_cy = e.second ? e.first_cursor.first : e.cy;
+    rec.new_cx = e.second ? e.first_cursor.second : e.cx;
+    rec.has_new = true;
+    rec.old_lines.reserve(hi - lo);
+    rec.old_fmt.reserve(hi - lo);
+    std::set<int> marks = marks_after(pagebreak_lines, lo, hi, lo + k, e.marks);
+    rec.pbl_same = !e.second && marks == pagebreak_lines;
+    std::set<int> folds;
+    if (e.folds == FoldRule::keep) {
+        folds = _folded_chapters;
+    } else if (e.folds != FoldRule::clear) {
+        folds = _folded_chapters;
+        if (e.folds == FoldRule::unfold_range) folds.erase(folds.lower_bound(lo), folds.lower_bound(hi));
+        edit::remap_marks(folds, hi, lo + k);
+    }
+    if (k > hi - lo) {
+        make_room(lines, k - (hi - lo));
+        make_room(fmt_lines, k - (hi - lo));
+    }
+    // An outer edit that is still open may refill this record: it needs the
+    // whole document as it was.
+    BulkBase base;
+    const bool nested = !e.second && !_undo_stack.empty() && !_undo_stack.back().has_new;
+    if (nested) {
+        base.whole = true;
+        base.lines = lines;
+        base.fmt = fmt_lines;
+        base.marks.assign(pagebreak_lines.begin(), pagebreak_lines.end());
+    }
+    _undo_stack.emplace_back();
+    PendingRecord pending{*this};
+    if (e.second) _undo_stack.emplace_back();
+    pending.done = true;
+
+    // Nothing below can fail.
+    for (int i = lo; i < hi; ++i) {
+        rec.old_lines.push_back(std::move(lines[i]));
+        rec.old_fmt.push_back(std::move(fmt_lines[i]));
+    }
+    splice(lines, lo, hi - lo, std::move(e.lines));
+    splice(fmt_lines, lo, hi - lo, std::move(e.fmt));
+    pagebreak_lines.swap(marks);
+    cy = e.cy;
+    cx = e.cx;
+    rec.serial = ++_undo_serial;
+    if (e.second) {
+        _undo_stack[_undo_stack.size() - 2] = std::move(rec);
+        UndoSnapshot& two = _undo_stack.back();
+        two = std::move(*e.second);
+        two.serial = ++_undo_serial;
+        two.new_count = k;
+        two.new_cx = cx;
+        two.new_cy = cy;
+        two.has_new = true;
+        two.pbl_same = false;
+        share_ends(two, lines);
+        _bulk_base = BulkBase{};
+    } else {
+        share_ends(rec, lines);
+        _undo_stack.back() = std::move(rec);
+        if (nested) base.serial = _undo_serial;
+        _bulk_base = std::move(base);
+    }
+    _close_push();
+
+    modified = true;
+    message.swap(e.message);
+    if (e.clear_selection) _sel_anchor.reset();
+    if (e.sync_fmt) _sync_cur_fmt();
+    const bool had_folds = !_folded_chapters.empty();
+    _map_lines_changed(lo, hi, k);
+    _folded_chapters.swap(folds);
+    if (e.folds != FoldRule::keep) _folds_keep_headings();
+    if (had_folds || !_folded_chapters.empty()) _invalidate_map();
+}
+
+// Writes the side the record holds into the document and keeps the side it
+// took out instead. Throws before it changes anything, or completes.
+std::tuple<int, int, int> Editor::_apply_snap(UndoSnapshot& snap, bool forward) {
     const int lo = snap.lo;
-    const auto& side_lines = forward ? snap.new_lines : snap.old_lines;
-    const auto& side_fmt = forward ? snap.new_fmt : snap.old_fmt;
-    const auto& side_marks = forward ? snap.new_marks : snap.old_marks;
-    const int replaced = static_cast<int>(forward ? snap.old_lines.size() : snap.new_lines.size());
-    const int restored = static_cast<int>(side_lines.size());
+    auto& put_lines = forward ? snap.new_lines : snap.old_lines;
+    auto& put_fmt = forward ? snap.new_fmt : snap.old_fmt;
+    auto& put_marks = forward ? snap.new_marks : snap.old_marks;
+    auto& keep_lines = forward ? snap.old_lines : snap.new_lines;
+    auto& keep_fmt = forward ? snap.old_fmt : snap.new_fmt;
+    auto& keep_marks = forward ? snap.old_marks : snap.new_marks;
+    const int replaced = forward ? snap.old_count : snap.new_count;
+    const int restored = forward ? snap.new_count : snap.old_count;
+    const size_t head = snap.head;
+    const size_t tail = snap.tail;
+
+    std::vector<Text> took;
+    std::vector<SpanList> took_fmt;
+    took.reserve(replaced);
+    took_fmt.reserve(replaced);
+    std::vector<int> took_marks = edit::marks_in(pagebreak_lines, lo, lo + replaced);
+    std::set<int> marks;
+    if (!snap.pbl_same) marks = marks_after(pagebreak_lines, lo, lo + replaced, lo + restored, put_marks);
+
     if (replaced == 1 && restored == 1) {
         // One line on both sides: only its middle changes, in place.
         Text& line = lines[lo];
-        line.replace(snap.head, line.size() - snap.head - snap.tail, side_lines.front());
-        fmt_lines[lo] = side_fmt.front();
+        const size_t mid = line.size() - head - tail;
+        took.push_back(line.substr(head, mid));
+        line.replace(head, mid, put_lines.front());  // the last step that may fail
+        took_fmt.push_back(std::move(fmt_lines[lo]));
+        fmt_lines[lo] = std::move(put_fmt.front());
     } else {
-        std::vector<Text> put(side_lines);
-        if (snap.head > 0 || snap.tail > 0) {  // both sides hold lines then
-            put.front().insert(0, lines[lo], 0, snap.head);
+        // Both sides hold lines when they share ends.
+        Text front_in, back_in, front_out, back_out;
+        if (head > 0 || tail > 0) {
+            const Text& first = lines[lo];
             const Text& last = lines[lo + replaced - 1];
-            put.back().append(last, last.size() - snap.tail, snap.tail);
+            front_in = first.substr(0, head) + put_lines.front();
+            if (restored == 1) {
+                front_in.append(last, last.size() - tail, tail);
+            } else {
+                back_in = put_lines.back();
+                back_in.append(last, last.size() - tail, tail);
+            }
+            if (replaced == 1) {
+                front_out = first.substr(head, first.size() - head - tail);
+            } else {
+                front_out = first.substr(head);
+                back_out = last.substr(0, last.size() - tail);
+            }
         }
-        splice(lines, lo, replaced, std::move(put));
-        splice(fmt_lines, lo, replaced, side_fmt);
+        if (restored > replaced) {
+            make_room(lines, restored - replaced);
+            make_room(fmt_lines, restored - replaced);
+        }
+        // Nothing below can fail.
+        for (int i = lo; i < lo + replaced; ++i) {
+            took.push_back(std::move(lines[i]));
+            took_fmt.push_back(std::move(fmt_lines[i]));
+        }
+        if (head > 0 || tail > 0) {
+            took.front().swap(front_out);
+            if (replaced > 1) took.back().swap(back_out);
+            put_lines.front().swap(front_in);
+            if (restored > 1) put_lines.back().swap(back_in);
+        }
+        splice(lines, lo, replaced, std::move(put_lines));
+        splice(fmt_lines, lo, replaced, std::move(put_fmt));
     }
-    edit::remap_marks(pagebreak_lines, lo + replaced, lo + restored);
-    edit::replace_marks_in(pagebreak_lines, lo, lo + restored, side_marks);
+    if (!snap.pbl_same) pagebreak_lines.swap(marks);
+    std::vector<Text>().swap(put_lines);
+    std::vector<SpanList>().swap(put_fmt);
+    std::vector<int>().swap(put_marks);
+    keep_lines = std::move(took);
+    keep_fmt = std::move(took_fmt);
+    keep_marks = std::move(took_marks);
     cx = forward ? snap.new_cx : snap.old_cx;
     cy = forward ? snap.new_cy : snap.old_cy;
     return {lo, replaced, restored};
 }
 
-Editor::CommandStart Editor::_command_start() const { return {_undo_serial, modified, _folded_chapters}; }
-
-// Every change of the document lies in a record pushed since the command
-// began: completed ones are applied backward, the one left incomplete by the
-// failure gets its old side back, newest first.
-void Editor::_recover_command(CommandStart start) {
-    _bulk_base = BulkBase{};
+// Moves the top record of `from` to `to`, applied; throws before anything
+// changes, or completes.
+void Editor::_undo_step(bool forward) {
+    auto& from = forward ? _redo_stack : _undo_stack;
+    auto& to = forward ? _undo_stack : _redo_stack;
+    UndoSnapshot& snap = from.back();
+    const int lo = snap.lo;
+    const int replaced = forward ? snap.old_count : snap.new_count;
+    const int restored = forward ? snap.new_count : snap.old_count;
+    Text msg = Text(forward ? U"Redo. (" : U"Undo. (") + T(std::to_string(from.size() - 1)) + U" left)";
+    std::set<int> folds = _folds_moved(lo + replaced, lo + restored);
+    to.emplace_back();
     try {
-        while (!_undo_stack.empty() && _undo_stack.back().serial > start.serial) {
-            UndoSnapshot& s = _undo_stack.back();
-            const int old_count = static_cast<int>(s.old_lines.size());
-            if (s.has_new) {
-                _apply_snap(s, false);
-            } else if (s.whole) {
-                lines = std::move(s.old_lines);
-                fmt_lines = std::move(s.old_fmt);
-                pagebreak_lines = std::set<int>(s.old_marks.begin(), s.old_marks.end());
-            } else if (s.in_line) {
-                Text& line = lines[s.lo];
-                line.replace(s.head, line.size() - s.head - s.tail, s.old_lines.front());
-                fmt_lines[s.lo] = s.old_fmt.front();
-            } else if (s.lines_at_push >= 0) {
-                // The range has grown or shrunk by what the line count did.
-                int now_lines = old_count + static_cast<int>(lines.size()) - s.lines_at_push;
-                int now_fmts = old_count + static_cast<int>(fmt_lines.size()) - s.fmts_at_push;
-                splice(lines, s.lo, now_lines, s.old_lines);
-                splice(fmt_lines, s.lo, now_fmts, s.old_fmt);
-                pagebreak_lines = std::set<int>(s.marks_at_push.begin(), s.marks_at_push.end());
-            }
-            cx = s.old_cx;
-            cy = s.old_cy;
-            _undo_stack.pop_back();
-        }
-    } catch (const std::bad_alloc&) {
-        // Nothing more can be put back; the document stays usable below.
+        _apply_snap(snap, forward);
+    } catch (...) {
+        to.pop_back();
+        throw;
     }
-    if (fmt_lines.size() != lines.size()) fmt_lines.resize(lines.size());
-    if (lines.empty()) {
-        lines.emplace_back();
-        fmt_lines.emplace_back();
+    // Nothing below can fail.
+    to.back() = std::move(snap);
+    from.pop_back();
+    _bulk_base = BulkBase{};
+    const bool had_folds = !_folded_chapters.empty();
+    try {
+        _undo_update_map(to.back(), lo, replaced, restored);
+    } catch (...) {
+        _invalidate_map();
     }
-    cy = std::clamp(cy, 0, static_cast<int>(lines.size()) - 1);
-    cx = std::clamp(cx, 0, static_cast<int>(lines[cy].size()));
-    modified = start.modified;
-    _folded_chapters = std::move(start.folds);
-    _words_valid = false;
-    _invalidate_map();
+    _folded_chapters.swap(folds);
+    _folds_keep_headings();
+    if (had_folds || !_folded_chapters.empty()) _invalidate_map();
+    modified = true;
     _sync_cur_fmt();
-    _show_message(MSG_OUT_OF_MEMORY);
+    message.swap(msg);
 }
 
 void Editor::do_undo() {
@@ -351,21 +499,13 @@ void Editor::do_undo() {
         _show_message(U"Nothing to undo.");
         return;
     }
-    _bulk_base = BulkBase{};
-    UndoSnapshot snap = std::move(_undo_stack.back());
-    _undo_stack.pop_back();
-    if (!snap.has_new) {
+    if (!_undo_stack.back().has_new) {
+        _bulk_base = BulkBase{};
+        _undo_stack.pop_back();
         _show_message(U"Undo error (incomplete snapshot).");
         return;
     }
-    _redo_stack.push_back(std::move(snap));
-    auto [lo, replaced, restored] = _apply_snap(_redo_stack.back(), false);
-    _undo_update_map(_redo_stack.back(), lo, replaced, restored);
-    _folds_follow(lo + replaced, lo + restored);
-    modified = true;
-    _sync_cur_fmt();
-    std::string n = std::to_string(_undo_stack.size());
-    _show_message(U"Undo. (" + Text(n.begin(), n.end()) + U" left)");
+    _undo_step(false);
 }
 
 void Editor::do_redo() {
@@ -373,25 +513,28 @@ void Editor::do_redo() {
         _show_message(U"Nothing to redo.");
         return;
     }
-    _bulk_base = BulkBase{};
-    _undo_stack.push_back(std::move(_redo_stack.back()));
-    _redo_stack.pop_back();
-    auto [lo, replaced, restored] = _apply_snap(_undo_stack.back(), true);
-    _undo_update_map(_undo_stack.back(), lo, replaced, restored);
-    _folds_follow(lo + replaced, lo + restored);
-    modified = true;
-    _sync_cur_fmt();
-    std::string n = std::to_string(_redo_stack.size());
-    _show_message(U"Redo. (" + Text(n.begin(), n.end()) + U" left)");
+    _undo_step(true);
 }
 
-void Editor::_folds_follow(int hi_old, int hi_new) {
-    if (_folded_chapters.empty()) return;
-    edit::remap_marks(_folded_chapters, hi_old, hi_new);
-    // A mark only ever names a heading line.
+void Editor::_map_lines_changed(int lo, int hi, int new_count) noexcept {
+    try {
+        _update_map_lines(lo, hi, new_count);
+    } catch (...) {
+        // The map is only a cache of the document: it is built again whole.
+        _invalidate_map();
+    }
+}
+
+std::set<int> Editor::_folds_moved(int hi_old, int hi_new) const {
+    std::set<int> folds = _folded_chapters;
+    edit::remap_marks(folds, hi_old, hi_new);
+    return folds;
+}
+
+// A fold mark only ever names a heading line.
+void Editor::_folds_keep_headings() noexcept {
     for (auto it = _folded_chapters.begin(); it != _folded_chapters.end();) {
         bool ok = *it >= 0 && *it < static_cast<int>(lines.size()) && edit::is_heading(lines[*it]);
         it = ok ? std::next(it) : _folded_chapters.erase(it);
     }
-    _invalidate_map();
 }

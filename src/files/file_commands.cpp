@@ -11,6 +11,8 @@
 #include "tables/constants.h"
 
 #include <exception>
+#include <new>
+#include <stdexcept>
 
 namespace {
 
@@ -24,6 +26,12 @@ bool readable_package(const std::string& path) {
     } catch (const std::exception&) {
         return false;
     }
+}
+
+// Why a document could not be read; running out of memory in words.
+Text read_error_text(const std::exception& e) {
+    const bool memory = dynamic_cast<const std::bad_alloc*>(&e) || dynamic_cast<const std::length_error*>(&e);
+    return memory ? MSG_OUT_OF_MEMORY_SHORT : error_text(e);
 }
 
 }  // namespace
@@ -226,13 +234,19 @@ void Editor::do_open() {
         const FileIdentity identity = file_identity(*path);
         DocumentContent doc =
             is_plain_text_path(*path) ? read_plain_text(*path) : read_odt(*path);
-        lines = std::move(doc.lines);
-        fmt_lines = std::move(doc.fmt_lines);
-        pagebreak_lines = std::move(doc.pagebreak_lines);
+        // Whatever can fail comes before the first change.
+        std::optional<std::string> new_path = *path;
+        std::optional<std::string> non_utf8;
+        if (doc.bytes_not_utf8) non_utf8 = *path;
+        std::optional<FileIdentity> known = identity;
+        Text msg = U"Opened: " + base_name(*path);
+        lines.swap(doc.lines);
+        fmt_lines.swap(doc.fmt_lines);
+        pagebreak_lines.swap(doc.pagebreak_lines);
         _lost_content = doc.lost_content;
-        _non_utf8_file.reset();
-        if (doc.bytes_not_utf8) _non_utf8_file = *path;
-        _remember_file(*path, identity);
+        _non_utf8_file.swap(non_utf8);
+        filepath.swap(new_path);
+        _known_file.swap(known);
         cx = 0;
         cy = 0;
         scroll_y = 0;
@@ -246,9 +260,9 @@ void Editor::do_open() {
         _folded_chapters.clear();
         _invalidate_map();
         _sync_cur_fmt();
-        _show_message(U"Opened: " + base_name(*path));
+        message.swap(msg);
     } catch (const std::exception& e) {
-        _show_message(U"Open error: " + error_text(e));
+        _show_message(U"Open error: " + read_error_text(e));
     }
 }
 
@@ -268,54 +282,47 @@ void Editor::do_insert_document() {
             return;
         }
     } catch (const std::exception& e) {
-        _show_message(U"Insert error: " + error_text(e));
+        _show_message(U"Insert error: " + read_error_text(e));
         return;
     }
 
-    _push_undo_bulk();
-    _invalidate_map();
+    // Built aside and put in whole: a failure leaves the document as it was.
     const int y = cy;
     const int x = cx;
     const int n = static_cast<int>(doc.lines.size());
     const Text& cur = lines[static_cast<size_t>(y)];
-    const Text before = cur.substr(0, static_cast<size_t>(x));
-    const Text after = cur.substr(static_cast<size_t>(x));
+    const size_t after_len = cur.size() - static_cast<size_t>(x);
     auto [left, right] = _fmt_split_line(y, x);
 
-    std::vector<Text> new_lines = std::move(doc.lines);
-    std::vector<SpanList> new_fmt = std::move(doc.fmt_lines);
-    new_fmt.resize(new_lines.size());
+    RangeEdit e;
+    e.lo = y;
+    e.hi = y + 1;
+    e.lines = std::move(doc.lines);
+    e.fmt = std::move(doc.fmt_lines);
+    e.fmt.resize(e.lines.size());
     auto shifted = [](const SpanList& spans, int k) {
         SpanList out;
         out.reserve(spans.size());
         for (const FormatSpan& s : spans) out.push_back({s.start + k, s.end + k, s.flags});
         return out;
     };
-    new_lines.front() = before + new_lines.front();
-    new_lines.back() += after;
+    e.lines.front().insert(0, cur, 0, static_cast<size_t>(x));
+    e.lines.back().append(cur, static_cast<size_t>(x));
     SpanList first = left;
-    for (const FormatSpan& s : shifted(new_fmt.front(), static_cast<int>(before.size()))) first.push_back(s);
-    new_fmt.front() = std::move(first);
-    const int k = static_cast<int>(new_lines.back().size() - after.size());
-    for (const FormatSpan& s : shifted(right, k)) new_fmt.back().push_back(s);
-
-    lines.erase(lines.begin() + y);
-    lines.insert(lines.begin() + y, new_lines.begin(), new_lines.end());
-    fmt_lines.erase(fmt_lines.begin() + y);
-    fmt_lines.insert(fmt_lines.begin() + y, new_fmt.begin(), new_fmt.end());
-
-    std::set<int> pbl;
-    for (int p : pagebreak_lines) pbl.insert(p <= y ? p : p + n - 1);
-    for (int q : doc.pagebreak_lines) pbl.insert(y + q);
-    pagebreak_lines = std::move(pbl);
-    _lost_content |= doc.lost_content;
+    for (const FormatSpan& s : shifted(e.fmt.front(), x)) first.push_back(s);
+    e.fmt.front() = std::move(first);
+    const int k = static_cast<int>(e.lines.back().size() - after_len);
+    for (const FormatSpan& s : shifted(right, k)) e.fmt.back().push_back(s);
+    if (pagebreak_lines.count(y)) e.marks.push_back(y);
+    for (int q : doc.pagebreak_lines) {
+        if (q >= 0 && q < n) e.marks.push_back(y + q);
+    }
     // Fold marks would point at the wrong lines now.
-    _folded_chapters.clear();
-
-    cy = y + n - 1;
-    cx = static_cast<int>(lines[static_cast<size_t>(cy)].size() - after.size());
-    modified = true;
-    _finalize_undo_bulk();
-    _show_message(U"Inserted " + utf8_decode_replace(std::to_string(n)) + (n == 1 ? U" line" : U" lines") +
-                  U" from " + base_name(*path));
+    e.folds = FoldRule::clear;
+    e.cy = y + n - 1;
+    e.cx = k;
+    e.message = U"Inserted " + utf8_decode_replace(std::to_string(n)) + (n == 1 ? U" line" : U" lines") + U" from " +
+                base_name(*path);
+    _replace_range(std::move(e));
+    _lost_content |= doc.lost_content;
 }

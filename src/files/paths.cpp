@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <memory>
 #include <new>
 #include <cwctype>
 
@@ -117,8 +118,10 @@ std::string format_file_size(std::uint64_t size) {
 
 std::vector<BrowserEntry> list_directory(const std::string& directory, bool hide_dotfiles) {
     std::vector<BrowserEntry> result;
-    DIR* d = ::opendir(directory.c_str());
-    if (!d) return result;
+    // Closed however the listing ends, also when it runs out of memory.
+    std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(directory.c_str()), ::closedir);
+    if (!dir) return result;
+    DIR* d = dir.get();
     struct Named {
         std::string name;
         bool is_dir;
@@ -139,7 +142,7 @@ std::vector<BrowserEntry> list_directory(const std::string& directory, bool hide
         bool is_dir = ::stat(join_path(directory, n).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
         names.push_back({n, is_dir, unicode_lower(utf8_decode_replace(n))});
     }
-    ::closedir(d);
+    dir.reset();
     if (failed) return result;
     std::stable_sort(names.begin(), names.end(), [](const Named& a, const Named& b) {
         if (a.is_dir != b.is_dir) return a.is_dir;

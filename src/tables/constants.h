@@ -50,6 +50,12 @@ inline const Text MSG_ITALIC_PLAIN_TEXT = U"Italic is not supported in plain-tex
 inline const Text MSG_PAGE_BREAK_PLAIN_TEXT =
     U"Page breaks are not supported in plain-text formats (.txt / .md / .fountain)";
 inline const Text MSG_OUT_OF_MEMORY = U"Out of memory: the command was not carried out.";
+// Shown after "Open error: " or "Insert error: ".
+inline const Text MSG_OUT_OF_MEMORY_SHORT = U"not enough memory.";
+// The most text an edit may grow a document to, in UTF-8 bytes: what the ODT
+// reader takes as one package member, so that what is saved opens again.
+constexpr long long DOCUMENT_MAX_BYTES = 64LL << 20;
+inline const Text MSG_REPLACE_TOO_LARGE = U"Replace All not carried out: the document would grow past 64 MiB.";
 inline const Text MSG_CHAPTER_FOLDED = U"Chapter is folded \u2014 press ESC # to unfold before editing.";
 inline const Text MSG_NOTHING_SELECTED = U"Nothing selected.";
 inline const Text MSG_EMPTY_SEARCH = U"Empty search term.";

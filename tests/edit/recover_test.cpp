@@ -1,91 +1,238 @@
-// A command that runs out of memory fails alone: the document, the cursor and
-// the modified flag go back to how they were before it, and the editor goes on.
+// A command that runs out of memory fails alone: the document, the cursor,
+// the selection, the history and the modified flag stay as they were before
+// it, and the editor goes on.
 #include "fixture.h"
+#include "formats/odt.h"
+#include "platform/sys.h"
+#include "support/failing_alloc.h"
 #include "support/limited_child.h"
 #include "tables/constants.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <deque>
 
 namespace {
 
 using V = std::vector<std::string>;
 using Recover = EditTest;
+constexpr int B = FMT_BOLD, I = FMT_ITALIC;
 
+// What a record holds, for comparing histories.
+struct Record {
+    int lo, old_count, new_count;
+    size_t head, tail;
+    bool has_new;
+    std::vector<Text> old_lines, new_lines;
+    std::vector<SpanList> old_fmt, new_fmt;
+    std::vector<int> old_marks, new_marks;
+    int old_cx, old_cy, new_cx, new_cy;
+    bool operator==(const Record&) const = default;
+};
+
+std::vector<Record> records(const std::deque<UndoSnapshot>& stack) {
+    std::vector<Record> out;
+    for (const UndoSnapshot& r : stack) {
+        out.push_back({r.lo, r.old_count, r.new_count, r.head, r.tail, r.has_new, r.old_lines, r.new_lines, r.old_fmt,
+                       r.new_fmt, r.old_marks, r.new_marks, r.old_cx, r.old_cy, r.new_cx, r.new_cy});
+    }
+    return out;
+}
+
+// Everything a command may change and a failed one must leave alone.
 struct State {
     std::vector<Text> lines;
     std::vector<SpanList> fmt;
     std::set<int> pbl;
+    std::set<int> folds;
     int cy, cx;
+    std::optional<Pos> anchor;
     bool modified;
+    std::vector<Record> undo, redo;
+    std::vector<Text> clipboard;
+    std::vector<SpanList> clipboard_fmt;
+    std::set<int> clipboard_pbl;
     bool operator==(const State&) const = default;
 };
 
-State state_of(const Editor& ed) { return {ed.lines, ed.fmt_lines, ed.pagebreak_lines, ed.cy, ed.cx, ed.modified}; }
+void PrintTo(const State& s, std::ostream* os) {
+    for (const Text& l : s.lines) *os << "|" << utf8_encode(l);
+    *os << "| spans " << s.fmt.size() << " breaks " << s.pbl.size() << " folds " << s.folds.size() << " at " << s.cy
+        << "," << s.cx << (s.anchor ? " anchor" : "") << (s.modified ? " modified" : "") << " undo " << s.undo.size()
+        << " redo " << s.redo.size();
+}
 
-// Each case starts an edit the way the real ones do, stops it halfway (where
-// an allocation could fail) and leaves the rest to the recovery.
-struct Halfway {
+State state_of(const Editor& ed) {
+    return {ed.lines, ed.fmt_lines, ed.pagebreak_lines, ed._folded_chapters, ed.cy, ed.cx, ed._sel_anchor,
+            ed.modified, records(ed._undo_stack), records(ed._redo_stack), Editor::_internal_clipboard,
+            Editor::_internal_clipboard_fmt, Editor::_internal_clipboard_pbl};
+}
+
+// Each command runs on this document, with one edit to undo and one to redo.
+void start_document(Editor& ed) {
+    const std::vector<Text> text = {U"# Title", U"first line, bold here", U"second line", U"third line",
+                                    U"- item", U"# Next", U"body"};
+    ed.lines = text;
+    ed.fmt_lines.assign(text.size(), SpanList());
+    ed.fmt_lines[1] = {{0, 5, B}, {12, 16, I}};
+    ed.fmt_lines[3] = {{0, 5, B | I}};
+    ed.pagebreak_lines = {2, 5};
+    ed._folded_chapters = {5};
+    ed._sel_anchor.reset();
+    ed._undo_stack.clear();
+    ed._redo_stack.clear();
+    ed._bulk_base = {};
+    ed._invalidate_map();
+    ed.cy = 3;
+    ed.cx = 2;
+    ed._cur_fmt = 0;
+    ed.insert_char(U'x');
+    ed.insert_char(U'y');
+    ed.do_undo();
+    ed.modified = false;
+    ed.message.clear();
+    ed.search_term.clear();
+}
+
+struct Command {
     const char* what;
+    void (*setup)(Editor&, FakeScreen&);
     void (*run)(Editor&);
+    int undo_steps;  // undos that bring the document back (0: redo does, for undo itself)
 };
 
-const Halfway HALFWAY[] = {
-    {"typing: record pushed, line not yet changed", [](Editor& ed) { ed._push_undo_chars(1, 2, 0); }},
-    {"backspace: character gone, spans not yet moved",
-     [](Editor& ed) {
-         ed._push_undo_chars(1, 1, 1);
-         ed.lines[1].erase(1, 1);
-         ed.cx = 1;
-     }},
-    {"enter: line split, spans and page breaks not yet",
-     [](Editor& ed) {
-         ed._push_undo(1, 2);
-         Text rest = ed.lines[1].substr(3);
-         ed.lines[1].resize(3);
-         ed.lines.insert(ed.lines.begin() + 2, rest);
-         ed.cy = 2;
-         ed.cx = 0;
-     }},
-    {"join: lines joined, page breaks already moved",
-     [](Editor& ed) {
-         ed._push_undo(0, 2);
-         ed.lines[0] += ed.lines[1];
-         ed.lines.erase(ed.lines.begin() + 1);
-         ed.fmt_lines.erase(ed.fmt_lines.begin() + 1);
-         ed.pagebreak_lines = {2};
-     }},
-    {"bulk edit halfway",
-     [](Editor& ed) {
-         ed._push_undo_bulk();
-         ed.lines.erase(ed.lines.begin());
-         ed.pagebreak_lines.clear();
-     }},
-    {"a finished keystroke, then a bulk edit halfway",
-     [](Editor& ed) {
-         ed.insert_char(U'Z');
-         ed._push_undo_bulk();
-         ed.lines.assign(1, Text());
-     }},
+void put(Editor& ed, int y, int x) {
+    ed.cy = y;
+    ed.cx = x;
+}
+
+const Command COMMANDS[] = {
+    {"replace all",
+     [](Editor& ed, FakeScreen& screen) {
+         screen.push_keys("e\rXY\r");
+         put(ed, 1, 20);
+     },
+     [](Editor& ed) { ed.do_replace(); }, 1},
+    {"paste lines with spans and page breaks", [](Editor& ed, FakeScreen&) { put(ed, 1, 4); },
+     [](Editor& ed) { ed.do_paste(); }, 1},
+    {"paste over a selection",
+     [](Editor& ed, FakeScreen&) {
+         ed._sel_anchor = Pos{1, 2};
+         put(ed, 3, 4);
+     },
+     [](Editor& ed) { ed.do_paste(); }, 2},
+    {"insert document",
+     [](Editor& ed, FakeScreen& screen) {
+         screen.push_keys("i\r");
+         put(ed, 2, 3);
+     },
+     [](Editor& ed) { ed.do_insert_document(); }, 1},
+    {"undo", [](Editor&, FakeScreen&) {}, [](Editor& ed) { ed.do_undo(); }, 0},
+    {"redo", [](Editor&, FakeScreen&) {}, [](Editor& ed) { ed.do_redo(); }, 1},
+    {"bold on a selection",
+     [](Editor& ed, FakeScreen&) {
+         ed._sel_anchor = Pos{1, 3};
+         put(ed, 3, 2);
+     },
+     [](Editor& ed) { ed._apply_fmt_to_selection(FMT_BOLD); }, 1},
+    {"delete the selection",
+     [](Editor& ed, FakeScreen&) {
+         ed._sel_anchor = Pos{3, 4};
+         put(ed, 1, 2);
+     },
+     [](Editor& ed) { ed._delete_selection(); }, 1},
+    {"cut",
+     [](Editor& ed, FakeScreen&) {
+         ed._sel_anchor = Pos{0, 2};
+         put(ed, 2, 4);
+     },
+     [](Editor& ed) { ed.do_cut(); }, 1},
+    {"page break", [](Editor& ed, FakeScreen&) { put(ed, 1, 4); }, [](Editor& ed) { ed.insert_pagebreak(); }, 1},
+    {"delete line", [](Editor& ed, FakeScreen&) { put(ed, 2, 3); }, [](Editor& ed) { ed.delete_line(); }, 1},
+    {"typing", [](Editor& ed, FakeScreen&) { put(ed, 1, 3); }, [](Editor& ed) { ed.insert_char(U'Q'); }, 1},
+    {"enter in a list", [](Editor& ed, FakeScreen&) { put(ed, 4, 6); }, [](Editor& ed) { ed.insert_newline(); }, 1},
+    {"backspace joining lines", [](Editor& ed, FakeScreen&) { put(ed, 3, 0); }, [](Editor& ed) { ed.backspace(); }, 1},
+    {"typed key over a selection",
+     [](Editor& ed, FakeScreen&) {
+         ed._sel_anchor = Pos{1, 2};
+         put(ed, 1, 5);
+     },
+     [](Editor& ed) { ed._route_key('Q'); }, 1},
+    {"page break command with a selection",
+     [](Editor& ed, FakeScreen&) {
+         ed._sel_anchor = Pos{1, 2};
+         put(ed, 2, 5);
+     },
+     [](Editor& ed) { ed._command_page_break(); }, 1},
+    {"delete joining lines", [](Editor& ed, FakeScreen&) { put(ed, 1, 21); }, [](Editor& ed) { ed.delete_char(); }, 1},
 };
 
-TEST_F(Recover, AnEditStoppedHalfwayIsPutBack) {
-    for (const Halfway& h : HALFWAY) {
-        SCOPED_TRACE(h.what);
-        load(Doc{{"first", "second line", "third"}, {{}, {{0, 4, FMT_BOLD}}, {}}, {1, 2}});
-        at(1, 4);
-        ed.insert_char(U'x');  // an earlier edit stays undoable
-        ed.modified = false;
-        const State before = state_of(ed);
-        const size_t depth = ed._undo_stack.size();
-        auto start = ed._command_start();
-        h.run(ed);
-        ed._recover_command(start);
-        EXPECT_EQ(state_of(ed), before);
-        EXPECT_EQ(ed._undo_stack.size(), depth);
-        EXPECT_EQ(ed.message, MSG_OUT_OF_MEMORY);
+}  // namespace
+
+// Every allocation a command makes fails in turn: each failure leaves the
+// document, cursor, selection, history and modified flag exactly as they
+// were; the command then runs, and undo and saving work on its result.
+TEST_F(Recover, ACommandThatFailsAtAnyAllocationChangesNothing) {
+    sys_overrides().env["PATH"] = home.path();  // no clipboard programs: the internal clipboard
+    sys_overrides().env["WAYLAND_DISPLAY"] = std::nullopt;
+    sys_overrides().env["DISPLAY"] = std::nullopt;
+    std::vector<Text> inserted = {U"inserted one", U"inserted two", U"inserted three"};
+    std::vector<SpanList> inserted_fmt = {{{0, 8, B}}, {}, {{2, 5, I}}};
+    std::set<int> inserted_pbl = {1};
+    const std::string folder = home.file("docs");
+    ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+    write_odt(inserted, folder + "/insert.odt", std::nullopt, &inserted_fmt, &inserted_pbl);
+
+    for (const Command& c : COMMANDS) {
+        SCOPED_TRACE(c.what);
+        State before{};
+        auto setup = [&] {
+            screen.drop_keys();
+            start_document(ed);
+            ed.filepath = folder + "/doc.odt";
+            Editor::_internal_clipboard = {U"one", U"two", U"three"};
+            Editor::_internal_clipboard_fmt = {{{0, 3, B}}, {}, {{0, 2, I}}};
+            Editor::_internal_clipboard_pbl = {1};
+            c.setup(ed, screen);
+            before = state_of(ed);
+        };
+        // What the command makes when nothing fails.
+        setup();
+        c.run(ed);
+        const State after = state_of(ed);
+        ASSERT_NE(after, before) << utf8_encode(ed.message);
+
+        long failures = failing_alloc::each_failure(setup, [&] { c.run(ed); }, [&](long n, bool threw) {
+            // A failure that comes out leaves everything as it was; one the
+            // command copes with ends in its whole result or in nothing.
+            const State now = state_of(ed);
+            if (threw || now != after) {
+                EXPECT_EQ(now, before) << "allocation " << n;
+            }
+            expect_invariants(ed);
+        });
+        EXPECT_GT(failures, 0);
+        EXPECT_EQ(state_of(ed), after);
         expect_invariants(ed);
-        ed.do_undo();
-        EXPECT_EQ(text(), (V{"first", "second line", "third"}));
+
+        // The history takes the command back, and the result saves.
+        if (c.undo_steps == 0) {
+            ed.do_redo();
+        } else {
+            for (int i = 0; i < c.undo_steps; ++i) ed.do_undo();
+        }
+        EXPECT_EQ(ed.lines, before.lines);
+        EXPECT_EQ(ed.fmt_lines, before.fmt);
+        EXPECT_EQ(ed.pagebreak_lines, before.pbl);
+        const std::string saved = home.file("saved.odt");
+        ::unlink(saved.c_str());
+        ed._save_to(saved);
+        EXPECT_FALSE(ed.modified) << utf8_encode(ed.message);
+        DocumentContent back = read_odt(saved);
+        EXPECT_EQ(back.lines, ed.lines);
+        EXPECT_EQ(back.pagebreak_lines, ed.pagebreak_lines);
     }
 }
 
@@ -109,7 +256,7 @@ TEST_F(Recover, RunningOutOfMemoryFailsTheCommandOnly) {
                        std::all_of(ed.lines[1].begin(), ed.lines[1].end(), [](char32_t c) { return c == U'x'; }) &&
                        ed.cy == 1 && ed.cx == cx && ed._undo_stack.size() == 1;
             };
-            // Enter must copy the long line for its undo record: no room.
+            // Enter must build both halves of the long line aside: no room.
             screen.push_key(13);
             ed._pass();
             std::string report = (kept() ? "kept;" : "changed;") + utf8_encode(ed.message) + "\n";
@@ -126,5 +273,3 @@ TEST_F(Recover, RunningOutOfMemoryFailsTheCommandOnly) {
     ASSERT_TRUE(outcome.finished) << "signal " << outcome.signal << ": " << outcome.text;
     EXPECT_EQ(outcome.text, "kept;" + utf8_encode(MSG_OUT_OF_MEMORY) + "\n1\nshort!");
 }
-
-}  // namespace

@@ -115,7 +115,7 @@ TEST_F(Undo, BulkRecordsKeepOnlyWhatChanged) {
     const UndoSnapshot& del = ed._undo_stack.back();
     EXPECT_EQ(del.lo, 400);
     EXPECT_EQ(del.old_lines.size(), 1u);
-    EXPECT_EQ(del.new_lines.size(), 0u);
+    EXPECT_EQ(del.new_count, 0);
     EXPECT_FALSE(del.same_pagebreaks());  // the mark before line 500 moved
 
     at(700, 0);
@@ -123,11 +123,17 @@ TEST_F(Undo, BulkRecordsKeepOnlyWhatChanged) {
     const UndoSnapshot& pb = ed._undo_stack.back();
     EXPECT_EQ(pb.lo, 700);
     EXPECT_EQ(pb.old_lines.size(), 1u);
-    EXPECT_EQ(pb.new_lines.size(), 1u);
-    EXPECT_EQ(pb.new_marks, std::vector<int>{700});
+    EXPECT_EQ(pb.new_count, 1);
+    // The new side is the document's own: the record does not hold it twice.
+    EXPECT_TRUE(pb.new_lines.empty());
     EXPECT_TRUE(ed._bulk_base.lines.empty());
 
     ed.do_undo();
+    // Undone, the record holds the new side instead, with its mark.
+    const UndoSnapshot& redo = ed._redo_stack.back();
+    EXPECT_EQ(redo.new_lines.size(), 1u);
+    EXPECT_EQ(redo.new_marks, std::vector<int>{700});
+    EXPECT_TRUE(redo.old_lines.empty());
     ed.do_undo();
     EXPECT_EQ(text(), doc);
     EXPECT_EQ(ed.pagebreak_lines, (std::set<int>{10, 500}));

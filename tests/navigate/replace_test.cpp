@@ -71,6 +71,12 @@ TEST(Replace, CursorColumnLimitedToShorterLine) {
     EXPECT_EQ((Pos{f.ed.cy, f.ed.cx}), (Pos{0, 4}));
 }
 
+std::string repeated(const std::string& s, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += s;
+    return out;
+}
+
 TEST(Replace, PromptOutcomesChangeNothing) {
     struct Case {
         const char* name;
@@ -85,6 +91,12 @@ TEST(Replace, PromptOutcomesChangeNothing) {
         {"empty term", {"abc"}, "\x7f\r", "Empty search term.", "old"},
         {"not found", {"abc"}, "\x7f" "Cat\rx\r", "'Cat' not found.", "Cat"},
         {"empty document", {""}, "\x7fq\rx\r", "'q' not found.", "q"},
+        // A result past what the readers take is refused before it is built;
+        // the size counts UTF-8 bytes, not characters.
+        {"result too large", {std::string(70000, 'a'), "b"}, "\x7f" "a\r" + std::string(1000, 'x') + "\r",
+         utf8_encode(MSG_REPLACE_TOO_LARGE), "a"},
+        {"result too large in bytes", {std::string(50000, 'a')}, "\x7f" "a\r" + repeated("\u20ac", 500) + "\r",
+         utf8_encode(MSG_REPLACE_TOO_LARGE), "a"},
     };
     for (const auto& c : cases) {
         EditorOnFakeScreen f(c.doc);

@@ -77,6 +77,7 @@ public:
     // How many reads found the input ended.
     int failed_reads = 0;
     size_t pending_keys() const { return keys_.size(); }
+    void drop_keys() { keys_.clear(); }
     // Size applied by the next update_size (simulates a resize of the terminal).
     void set_os_size(int rows, int cols) { os_rows_ = rows; os_cols_ = cols; }
 
