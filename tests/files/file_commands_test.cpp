@@ -660,6 +660,18 @@ std::string changed_question(const std::string& name, const std::string& link = 
            (link.empty() ? "" : " (it is now a link to " + link + ")") + ". Overwrite? [y/n]";
 }
 
+// The screen's text with each run of white space made one space, so that a
+// question wrapped onto rows of its own reads as one line.
+std::string flat(const std::string& text) {
+    std::string out;
+    for (char ch : text) {
+        const bool space = ch == ' ' || ch == '\n';
+        if (space && !out.empty() && out.back() == ' ') continue;
+        out += space ? ' ' : ch;
+    }
+    return out;
+}
+
 }  // namespace
 
 // What another program did to the document's file since it was opened is
@@ -696,7 +708,8 @@ TEST_F(FilesTest, SaveAsksWhenTheFileChangedSinceItWasOpened) {
             screen.push_key(key);
             ed->do_save();
             EXPECT_EQ(msg(), "Save cancelled.");
-            EXPECT_NE(screen.dump().find(changed_question("notes.txt", c.link)), std::string::npos) << screen.dump();
+            EXPECT_NE(flat(screen.dump()).find(changed_question("notes.txt", c.link)), std::string::npos)
+                << screen.dump();
             EXPECT_EQ(TempDir::read(path), theirs);
             EXPECT_EQ(TempDir::read(secret), "root only");
             EXPECT_TRUE(ed->modified);
