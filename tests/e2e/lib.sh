@@ -39,6 +39,16 @@ e2e_init() {
     trap 'exit 1' INT TERM HUP
 }
 
+# After e2e_init: the program runs under a resource limit, given as prlimit's
+# option (--fsize=160000, --as=...). Returns 1 where prlimit is missing.
+e2e_limit() {
+    command -v prlimit >/dev/null || return 1
+    local real=$E2E_BIN
+    E2E_BIN=$E2E_TMP/limited
+    printf '#!/bin/sh\nexec prlimit %s -- "%s" "$@"\n' "$1" "$real" >"$E2E_BIN"
+    chmod 755 "$E2E_BIN"
+}
+
 e2e_cleanup() {
     local rc=$?
     if [ -n "${E2E_TMP:-}" ]; then

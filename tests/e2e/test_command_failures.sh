@@ -18,9 +18,7 @@ start_limited() {
         return 1
     fi
     e2e_init "$real"
-    E2E_BIN=$E2E_TMP/limited
-    printf '#!/bin/sh\nexec prlimit --as=%s -- "%s" "$@"\n' "$2" "$real" >"$E2E_BIN"
-    chmod 755 "$E2E_BIN"
+    e2e_limit "--as=$2"
     yes 'a line of the document with words' | head -c 5000000 >"$E2E_WORK/big.txt"
     cp "$E2E_WORK/big.txt" "$E2E_TMP/before"
     e2e_start big.txt

@@ -120,9 +120,7 @@ case_save_past_the_file_size_limit() {
     real=$(realpath "$1")
     command -v prlimit >/dev/null || { echo "note: no prlimit; the file-size case is skipped" >&2; return 0; }
     e2e_init "$real"
-    E2E_BIN=$E2E_TMP/limited
-    printf '#!/bin/sh\nexec prlimit --fsize=160000 -- "%s" "$@"\n' "$real" >"$E2E_BIN"
-    chmod 755 "$E2E_BIN"
+    e2e_limit --fsize=160000
     yes 'a line of the document' | head -c 300000 >"$E2E_WORK/big.txt"
     cp "$E2E_WORK/big.txt" "$E2E_TMP/before"
     e2e_start big.txt
