@@ -40,13 +40,26 @@ e2e_init() {
 }
 
 # After e2e_init: the program runs under a resource limit, given as prlimit's
-# option (--fsize=160000, --as=...). Returns 1 where prlimit is missing.
+# option (--fsize=160000, --as=...). Returns 1, with a note, where prlimit is
+# missing: the case is then skipped.
 e2e_limit() {
-    command -v prlimit >/dev/null || return 1
+    command -v prlimit >/dev/null || { echo "note: no prlimit; the $1 case is skipped" >&2; return 1; }
     local real=$E2E_BIN
     E2E_BIN=$E2E_TMP/limited
     printf '#!/bin/sh\nexec prlimit %s -- "%s" "$@"\n' "$1" "$real" >"$E2E_BIN"
     chmod 755 "$E2E_BIN"
+}
+
+# Replace All through its two prompts (ESC r): every FIND becomes REPLACEMENT.
+e2e_replace_all() {
+    e2e_key Escape
+    e2e_type "r"
+    e2e_wait_for "Find:"
+    e2e_type "$1"
+    e2e_key Enter
+    e2e_wait_for "Replace with:"
+    e2e_type "$2"
+    e2e_key Enter
 }
 
 e2e_cleanup() {

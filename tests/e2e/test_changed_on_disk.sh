@@ -183,9 +183,8 @@ case_dangling_link_at_a_new_name_is_refused() {
 case_failed_rescue_copy_names_the_document() {
     local real
     real=$(realpath "$1")
-    command -v prlimit >/dev/null || { echo "note: no prlimit; the file-size case is skipped" >&2; return 0; }
     e2e_init "$real"
-    e2e_limit --fsize=160000
+    e2e_limit --fsize=160000 || return 0
     yes 'a line of the document' | head -c 300000 >"$E2E_WORK/big.txt"
     ln "$E2E_WORK/big.txt" "$E2E_WORK/other-name.txt"
     cp "$E2E_WORK/big.txt" "$E2E_TMP/before"

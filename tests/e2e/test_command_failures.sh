@@ -11,14 +11,13 @@ source "$(dirname "$0")/lib.sh"
 start_limited() {
     local real
     real=$(realpath "$1")
-    command -v prlimit >/dev/null || { echo "note: no prlimit; the address-space case is skipped" >&2; return 1; }
     # The sanitizer reserves terabytes of shadow memory: no address-space limit can hold there.
     if grep -qa "__asan_init" "$real"; then
         echo "note: sanitizer build; the address-space case is skipped" >&2
         return 1
     fi
     e2e_init "$real"
-    e2e_limit "--as=$2"
+    e2e_limit "--as=$2" || return 1
     yes 'a line of the document with words' | head -c 5000000 >"$E2E_WORK/big.txt"
     cp "$E2E_WORK/big.txt" "$E2E_TMP/before"
     e2e_start big.txt
@@ -27,14 +26,7 @@ start_limited() {
 
 # Replace All of "a" by N x's.
 replace_a_by_xs() {
-    e2e_key Escape
-    e2e_type "r"
-    e2e_wait_for "Find:"
-    e2e_type "a"
-    e2e_key Enter
-    e2e_wait_for "Replace with:"
-    e2e_type "$(head -c "$1" /dev/zero | tr '\0' 'x')"
-    e2e_key Enter
+    e2e_replace_all "a" "$(head -c "$1" /dev/zero | tr '\0' 'x')"
 }
 
 case_huge_replace_all_is_refused() {

@@ -50,14 +50,7 @@ case_find_and_step() {
 
 case_replace_all_and_undo() {
     start_with_lines "$1" "banana"
-    e2e_key Escape
-    e2e_type "r"
-    e2e_wait_for "Find:"
-    e2e_type "a"
-    e2e_key Enter
-    e2e_wait_for "Replace with:"
-    e2e_type "aa"
-    e2e_key Enter
+    e2e_replace_all "a" "aa"
     e2e_wait_for "Replaced 3 occurrence(s)."
     e2e_assert_row 1 " baanaanaa"
     # One undo takes back the whole replacement.

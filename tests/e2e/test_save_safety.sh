@@ -118,9 +118,8 @@ case_unread_settings_file_is_reported_once() {
 case_save_past_the_file_size_limit() {
     local real
     real=$(realpath "$1")
-    command -v prlimit >/dev/null || { echo "note: no prlimit; the file-size case is skipped" >&2; return 0; }
     e2e_init "$real"
-    e2e_limit --fsize=160000
+    e2e_limit --fsize=160000 || return 0
     yes 'a line of the document' | head -c 300000 >"$E2E_WORK/big.txt"
     cp "$E2E_WORK/big.txt" "$E2E_TMP/before"
     e2e_start big.txt
