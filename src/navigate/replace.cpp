@@ -26,13 +26,7 @@ long long count_occurrences(const Text& line, const Text& t) {
     return n;
 }
 
-long long utf8_size(char32_t c) { return c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4; }
-
-long long utf8_size(const Text& t) {
-    long long n = 0;
-    for (char32_t c : t) n += utf8_size(c);
-    return n;
-}
+long long utf8_size(const Text& t) { return static_cast<long long>(utf8_encoded_size(t)); }
 
 // The line cut into pieces of one format: (start, flags) from column 0 on,
 // each running to the next piece's start, the last to the end of the line.

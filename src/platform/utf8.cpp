@@ -164,6 +164,15 @@ std::string utf8_encode(char32_t cp) {
     return out;
 }
 
+size_t utf8_encoded_size(const Text& text) {
+    size_t n = 0;
+    for (char32_t cp : text) {
+        if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = 0xFFFD;
+        n += cp < 0x80 ? 1 : cp < 0x800 ? 2 : cp < 0x10000 ? 3 : 4;
+    }
+    return n;
+}
+
 std::string utf8_encode(const Text& text) {
     std::string out;
     out.reserve(text.size());

@@ -24,6 +24,8 @@ Text utf8_decode_replace(std::string_view bytes, bool& replaced);
 // Encoding: surrogates and values past U+10FFFF are written as U+FFFD.
 std::string utf8_encode(const Text& text);
 std::string utf8_encode(char32_t cp);
+// How many bytes utf8_encode writes for the text, without writing them.
+size_t utf8_encoded_size(const Text& text);
 // Text from plain ASCII/UTF-8 source literals (convenience for messages).
 inline Text T(std::string_view utf8) { return utf8_decode_replace(utf8); }
 

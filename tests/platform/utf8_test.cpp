@@ -72,3 +72,11 @@ TEST(Utf8, LongAsciiRunsDecodeLikeTheirPieces) {
         ASSERT_EQ(utf8_decode_replace(bytes), expected) << testing::PrintToString(bytes);
     }
 }
+
+// The size worked out ahead (Replace All weighs its result with it) is what
+// the encoder then writes, also where it writes U+FFFD instead.
+TEST(Utf8, EncodedSizeIsWhatTheEncoderWrites) {
+    const Text cases[] = {U"", U"abc", U"caf\u00e9", U"\u20ac\u4e2d", U"\U0001F600x",
+                          Text{char32_t(0xD800), char32_t(0x110000), U'a'}};
+    for (const Text& t : cases) EXPECT_EQ(utf8_encoded_size(t), utf8_encode(t).size());
+}
