@@ -37,18 +37,6 @@ std::vector<Text> split_lines(const Text& text) {
     }
 }
 
-SpanList shifted(const SpanList& spans, int by) {
-    SpanList out;
-    out.reserve(spans.size());
-    for (const auto& sp : spans) out.push_back({sp.start + by, sp.end + by, sp.flags});
-    return out;
-}
-
-SpanList concat(SpanList a, const SpanList& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
 // Copy and cut share this: the selection goes into the internal clipboard,
 // and its plain text is returned; none (with a message) when nothing is selected.
 std::optional<Text> take_selection(Editor& ed) {
@@ -206,7 +194,7 @@ void Editor::do_paste() {
                 moved.push_back({sp.start >= x ? sp.start + n : sp.start, sp.end >= x ? sp.end + n : sp.end,
                                  sp.flags});
             }
-            spans.front() = _merge_spans(concat(std::move(moved), shifted(clip_spans(0), x)));
+            spans.front() = _merge_spans(edit::joined_spans(moved, clip_spans(0), x));
         } else {
             spans.front() = edit::with_inserted(line_fmt, x, n, _cur_fmt);
         }
@@ -216,17 +204,17 @@ void Editor::do_paste() {
         e.cx = x + n;
     } else {
         const int last_len = static_cast<int>(pasted.back().size());
+        // The rest of the line follows the last pasted line.
         auto [left, right] = edit::split_spans(line_fmt, x);
-        right = shifted(right, last_len);
         pasted.front().insert(0, line, 0, x);
         pasted.back().append(line, x);
         if (carry) {
-            spans.front() = _merge_spans(concat(std::move(left), shifted(clip_spans(0), x)));
+            spans.front() = _merge_spans(edit::joined_spans(left, clip_spans(0), x));
             for (int i = 1; i < k - 1; ++i) spans[i] = clip_spans(i);
-            spans.back() = _merge_spans(concat(clip_spans(k - 1), right));
+            spans.back() = _merge_spans(edit::joined_spans(clip_spans(k - 1), right, last_len));
         } else {
             spans.front() = std::move(left);
-            spans.back() = std::move(right);
+            spans.back() = edit::joined_spans({}, right, last_len);
         }
         if (carry) {
             for (int r : _internal_clipboard_pbl) {
