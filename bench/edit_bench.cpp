@@ -3,6 +3,7 @@
 //
 // usage: edit_bench NOVEL.txt   (from make_novel)
 #include "core/editor.h"
+#include "novel.h"
 #include "support/fake_screen.h"
 #include "platform/sys.h"
 #include "platform/utf8.h"
@@ -148,20 +149,6 @@ void paste_and_undo(Editor& ed, const std::string& novel) {
     }
 }
 
-// Peak resident memory since the last reset, in bytes (VmHWM; reset by
-// writing 5 to clear_refs).
-long long peak_resident() {
-    std::ifstream f("/proc/self/status");
-    std::string key;
-    while (f >> key) {
-        if (key == "VmHWM:") {
-            long long kb = 0;
-            f >> kb;
-            return kb * 1024;
-        }
-    }
-    return 0;
-}
 
 long long resident() {
     std::ifstream f("/proc/self/statm");
@@ -181,9 +168,9 @@ void replace_all(Editor& ed, FakeScreen& screen, const std::string& novel) {
     auto t0 = Clock::now();
     ed.do_replace();
     double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
-    const long long grown = peak_resident() - before;
+    const long long grown = peak_resident_bytes() - before;
     long long result = 0;
-    for (const auto& l : ed.lines) result += static_cast<long long>(utf8_encode(l).size()) + 1;
+    for (const auto& l : ed.lines) result += static_cast<long long>(utf8_encoded_size(l)) + 1;
     std::printf("Replace All 'e' -> 'eee': %.0f ms; %s; peak memory grew %.1f MB for a result of %.1f MB (%.1fx)\n",
                 ms, utf8_encode(ed.message).c_str(), grown / 1e6, result / 1e6, double(grown) / double(result));
 }

@@ -165,3 +165,16 @@ long write_novel(const std::string& dir, const NovelShape& shape) {
     write_file(out / "novel.odt", zip.finish());
     return static_cast<long>(paragraphs.size());
 }
+
+long long peak_resident_bytes() {
+    std::ifstream f("/proc/self/status");
+    std::string key;
+    while (f >> key) {
+        if (key == "VmHWM:") {
+            long long kb = 0;
+            f >> kb;
+            return kb * 1024;
+        }
+    }
+    return -1;
+}

@@ -16,3 +16,8 @@ struct NovelShape {
 // ODT also starts a new page, and about one word in twenty is bold, italic or
 // both there. Throws std::runtime_error when a file cannot be written.
 long write_novel(const std::string& dir, const NovelShape& shape);
+
+// This process image's peak resident memory in bytes (VmHWM), -1 when it
+// cannot be read. (ru_maxrss would carry the spawning parent's peak over
+// exec; writing 5 to /proc/self/clear_refs starts the count again.)
+long long peak_resident_bytes();

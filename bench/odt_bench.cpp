@@ -38,24 +38,17 @@ long peak_added(const std::string& what, const std::string& dir) {
     return r.exit_status == 0 ? std::stol(r.out) : -1;
 }
 
-// High-water mark of this process image's resident memory. (ru_maxrss would
-// carry over the spawning parent's peak across exec.)
-long max_rss_bytes() {
-    std::string status = read_regular_file("/proc/self/status");
-    size_t at = status.find("VmHWM:");
-    return at == std::string::npos ? -1 : std::stol(status.substr(at + 6)) * 1024;
-}
 
 int measure_peak(const std::string& what, const std::string& dir) {
     std::string odt = dir + "/novel.odt";
     DocumentContent doc;
     if (what == "save") doc = read_odt(odt);  // the editor holds the document already
-    long before = max_rss_bytes();
+    long long before = peak_resident_bytes();
     if (what == "open") doc = read_odt(odt);
     else write_odt(doc.lines, dir + "/bench-peak.odt", odt, &doc.fmt_lines, &doc.pagebreak_lines);
     // The high-water mark only rises: for a save, what was reached before it
     // (the open) hides part of the save's own peak, so report the larger bound.
-    std::printf("%ld\n", max_rss_bytes() - before);
+    std::printf("%lld\n", peak_resident_bytes() - before);
     return 0;
 }
 

@@ -1,7 +1,7 @@
 // A test seam in the global allocator: once armed with n, the n-th allocation
 // from then on throws std::bad_alloc, so a test can fail a command at every
-// allocation it makes in turn. Built into every unit-test program; unarmed it
-// only counts.
+// allocation it makes in turn. Built into the edit tests only; unarmed it
+// passes every allocation through.
 #pragma once
 
 namespace failing_alloc {

@@ -61,8 +61,6 @@ public:
     TempHome& operator=(const TempHome&) = delete;
 
     const std::string& path() const { return dir_.path(); }
-    // The test's own temporary folder (TMPDIR).
-    const std::string& tmp_path() const { return tmp_.path(); }
     std::string file(const std::string& name) const { return dir_.file(name); }
     std::string write(const std::string& name, const std::string& data) const { return dir_.write(name, data); }
 
