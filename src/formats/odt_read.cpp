@@ -110,8 +110,7 @@ bool hides_text(const XmlElement& para, bool hidden, const TextStyleMap& styles)
 bool is_hidden_section(const XmlElement& el) {
     const OdtNames& n = odt_names();
     if (el.tag != n.text_section) return false;
-    std::string display = el.get(n.text_display);
-    return display == "none" || display == "condition" || !el.get(n.text_condition).empty();
+    return display_hides(el.get(n.text_display)) || !el.get(n.text_condition).empty();
 }
 
 struct BodyReader {
