@@ -168,7 +168,7 @@ struct BodyReader {
             Table table;
             // A break set on the table's style is a break before or after its
             // text, in the flow only (LibreOffice ignores it in a frame or a cell).
-            if (place == Place::FLOW && tables.empty()) {
+            if (place == Place::FLOW) {
                 auto hit = pages.find(el.get(n.table_style_name));
                 if (hit != pages.end()) {
                     const PageStyle& page = hit->second;
