@@ -45,6 +45,11 @@ inline bool is_normal_font_weight(std::string_view w) {
     return w == "normal" || w == "100" || w == "200" || w == "300" || w == "400";
 }
 
+// A text:display value under which LibreOffice does not show the text.
+inline bool display_hides(std::string_view display) {
+    return display == "none" || display == "condition";
+}
+
 // Style name -> what it does to bold and italic.
 using TextStyleMap = std::unordered_map<std::string, StyleFormat>;
 

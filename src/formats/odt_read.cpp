@@ -110,8 +110,7 @@ bool hides_text(const XmlElement& para, bool hidden, const TextStyleMap& styles)
 bool is_hidden_section(const XmlElement& el) {
     const OdtNames& n = odt_names();
     if (el.tag != n.text_section) return false;
-    std::string display = el.get(n.text_display);
-    return display == "none" || display == "condition" || !el.get(n.text_condition).empty();
+    return display_hides(el.get(n.text_display)) || !el.get(n.text_condition).empty();
 }
 
 struct BodyReader {
@@ -169,7 +168,7 @@ struct BodyReader {
             Table table;
             // A break set on the table's style is a break before or after its
             // text, in the flow only (LibreOffice ignores it in a frame or a cell).
-            if (place == Place::FLOW && tables.empty()) {
+            if (place == Place::FLOW) {
                 auto hit = pages.find(el.get(n.table_style_name));
                 if (hit != pages.end()) {
                     const PageStyle& page = hit->second;

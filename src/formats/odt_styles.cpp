@@ -88,7 +88,7 @@ private:
             f.bold = false, f.sets_bold = true;
         if (rec.fs == "italic" || rec.fs == "oblique") f.italic = f.sets_italic = true;
         else if (rec.fs == "normal") f.italic = false, f.sets_italic = true;
-        if (rec.display == "none" || rec.display == "condition") f.hidden = true;
+        if (display_hides(rec.display)) f.hidden = true;
         else if (rec.display == "true") f.hidden = false;
         return result_[name] = f;
     }

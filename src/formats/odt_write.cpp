@@ -180,25 +180,26 @@ std::string kept_meta_xml(const ZipReader& source) {
 
 const std::string MANIFEST_MEMBER = "META-INF/manifest.xml";
 
+// Members of a source package a rewrite writes itself rather than copies.
+bool written_anew(std::string_view name) {
+    return name == "mimetype" || name == "content.xml" || name == "meta.xml";
+}
+
 // Members of a source package that a rewrite copies and its manifest lists:
 // not the ones written anew, nor folder entries and the package's own
 // META-INF files (the manifest itself), which manifests do not list.
-bool listed_member(const std::string& name) {
-    return name != "mimetype" && name != "content.xml" && name != "meta.xml" && !name.empty() &&
-           name.back() != '/' && name.rfind("META-INF/", 0) != 0;
+bool listed_member(std::string_view name) {
+    return !written_anew(name) && !name.empty() && !name.ends_with('/') && !name.starts_with("META-INF/");
 }
 
 // The media type a manifest gives a member we list ourselves.
 std::string media_type_of(std::string_view name) {
-    auto ends = [&](std::string_view ext) {
-        return name.size() >= ext.size() && name.substr(name.size() - ext.size()) == ext;
-    };
-    if (ends(".xml")) return "text/xml";
-    if (ends(".png")) return "image/png";
-    if (ends(".jpg") || ends(".jpeg")) return "image/jpeg";
-    if (ends(".gif")) return "image/gif";
-    if (ends(".svg")) return "image/svg+xml";
-    if (ends(".rdf")) return "application/rdf+xml";
+    if (name.ends_with(".xml")) return "text/xml";
+    if (name.ends_with(".png")) return "image/png";
+    if (name.ends_with(".jpg") || name.ends_with(".jpeg")) return "image/jpeg";
+    if (name.ends_with(".gif")) return "image/gif";
+    if (name.ends_with(".svg")) return "image/svg+xml";
+    if (name.ends_with(".rdf")) return "application/rdf+xml";
     return "";
 }
 
@@ -206,13 +207,21 @@ std::string media_type_of(std::string_view name) {
 // than the "mimetype" member, or that holds a member the manifest does not
 // list; and a manifest naming a member that is not there describes another
 // package. So the manifest written lists exactly the members the new package
-// holds (`held`: the files a manifest lists, in archive order; `present`:
-// every name the package holds, folder entries too). A source without a
-// manifest gets one. Returns the manifest to write, or none when the source's
-// can be copied as it is.
-std::optional<std::string> agreeing_manifest(const ZipReader& source, const std::vector<std::string>& held,
-                                             const std::set<std::string>& present) {
-    const ZipEntry* entry = source.find("META-INF/manifest.xml");
+// holds. A source without a manifest gets one. Returns the manifest to write,
+// or none when the source's can be copied as it is.
+std::optional<std::string> agreeing_manifest(const ZipReader& source) {
+    // `held`: the files a manifest lists, in archive order; `present`: every
+    // name the new package holds, folder entries too.
+    std::vector<std::string> held;
+    std::set<std::string> present = {"content.xml", "meta.xml"};
+    for (const ZipEntry& e : source.entries()) {
+        if (e.name != "mimetype") present.insert(e.name);
+        if (listed_member(e.name)) held.push_back(e.name);
+    }
+    held.push_back("content.xml");
+    held.push_back("meta.xml");
+
+    const ZipEntry* entry = source.find(MANIFEST_MEMBER);
     std::unique_ptr<XmlElement> root;
     bool changed = !entry;
     try {
@@ -231,21 +240,17 @@ std::optional<std::string> agreeing_manifest(const ZipReader& source, const std:
         return next != present.end() && next->compare(0, path.size(), path) == 0;
     };
     std::set<std::string> listed;
+    XmlElement* top = nullptr;  // the package's own entry, "/"
     for (XmlElement* e : root->find_all(file_entry)) {
         std::string path = e->get(full_path);
         if (!holds(path)) {
             root->remove(e);
             changed = true;
-        } else {
-            listed.insert(std::move(path));
+            continue;
         }
+        if (path == "/" && !top) top = e;
+        listed.insert(std::move(path));
     }
-    XmlElement* top = nullptr;
-    for (XmlElement* e : root->find_all(file_entry))
-        if (e->get(full_path) == "/") {
-            top = e;
-            break;
-        }
     if (!top) {
         top = &root->insert(0, file_entry);
         top->set(full_path, "/");
@@ -376,18 +381,10 @@ std::string build_odt_package(const std::vector<Text>& lines, const std::optiona
     if (has_source) {
         if (!source) std::rethrow_exception(source_error);
         source->check_disjoint();
-        std::vector<std::string> held;
-        std::set<std::string> present = {"content.xml", "meta.xml"};
-        for (const ZipEntry& e : source->entries()) {
-            if (e.name != "mimetype") present.insert(e.name);
-            if (listed_member(e.name)) held.push_back(e.name);
-        }
-        held.push_back("content.xml");
-        held.push_back("meta.xml");
-        std::optional<std::string> manifest = agreeing_manifest(*source, held, present);
+        std::optional<std::string> manifest = agreeing_manifest(*source);
         bool manifest_added = false;
         for (const ZipEntry& e : source->entries()) {
-            if (e.name == "mimetype" || e.name == "content.xml" || e.name == "meta.xml") continue;
+            if (written_anew(e.name)) continue;
             if (e.name == MANIFEST_MEMBER && manifest) {
                 zip.add_deflated(e.name, *manifest);
                 manifest_added = true;
@@ -399,7 +396,7 @@ std::string build_odt_package(const std::vector<Text>& lines, const std::optiona
         meta = kept_meta_xml(*source);
     } else {
         zip.add_deflated("styles.xml", STYLES_TEMPLATE);
-        zip.add_deflated("META-INF/manifest.xml", MANIFEST_TEMPLATE);
+        zip.add_deflated(MANIFEST_MEMBER, MANIFEST_TEMPLATE);
         meta = make_meta_xml();
     }
     zip.add_deflated("content.xml", content);

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 #include <ctime>
-#include <unordered_map>
+#include <unordered_set>
 
 namespace {
 
@@ -222,14 +222,23 @@ ZipReader::ZipReader(std::string data) : data_(std::move(data)) {
 // LibreOffice reads it; the earlier ones are hidden, and a copy of the
 // package leaves them out.
 void ZipReader::keep_last_of_each_name() {
-    std::unordered_map<std::string_view, size_t> last;
-    for (size_t i = 0; i < entries_.size(); ++i) last[entries_[i].name] = i;
-    if (last.size() == entries_.size()) return;
-    std::vector<ZipEntry> kept;
-    kept.reserve(last.size());
+    std::vector<bool> keep(entries_.size(), false);
+    size_t kept = 0;
+    {
+        // Views into the names stay valid: nothing moves until the set is gone.
+        std::unordered_set<std::string_view> seen;
+        for (size_t i = entries_.size(); i-- > 0;)
+            if (seen.insert(entries_[i].name).second) {
+                keep[i] = true;
+                ++kept;
+            }
+    }
+    if (kept == entries_.size()) return;
+    std::vector<ZipEntry> survivors;
+    survivors.reserve(kept);
     for (size_t i = 0; i < entries_.size(); ++i)
-        if (last[entries_[i].name] == i) kept.push_back(std::move(entries_[i]));
-    entries_ = std::move(kept);
+        if (keep[i]) survivors.push_back(std::move(entries_[i]));
+    entries_ = std::move(survivors);
 }
 
 const ZipEntry* ZipReader::find(std::string_view name) const {
