@@ -228,7 +228,6 @@ int main(int argc, char** argv) {
     double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
     size_t with_history = heap_in_use();
     ed._undo_stack.clear();
-    ed._bulk_base = {};
     malloc_trim(0);
     size_t without_history = heap_in_use();
     std::printf("200 bulk edits: %.1f ms each; undo memory %.2f MB (heap growth %.2f MB)\n", ms / 200,

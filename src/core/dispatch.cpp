@@ -1,7 +1,6 @@
 // Commands by name: the shortcut route of the main loop and command mode.
 // Both routes share the commands below; each adds a few names of its own.
 #include "core/editor.h"
-#include "core/selection_keep.h"
 #include "platform/utf8.h"
 #include "tables/constants.h"
 
@@ -90,11 +89,7 @@ void Editor::_command_page_break() {
         _mid_notice(MSG_PAGE_BREAK_PLAIN_TEXT);
         return;
     }
-    SelectionKeep keep(*this);
-    _sel_clear();
-    _preferred_col.reset();
     insert_pagebreak();
-    keep.done = true;
 }
 
 void Editor::_command_mark() {

@@ -160,12 +160,10 @@ public:
     static SpanList _merge_spans(const SpanList& spans);
     static SpanList _fmt_remove_range(const SpanList& fl, int a, int b);
 
-    // Undo brackets: push before an edit changes anything, finalize after.
-    void _push_undo(int lo, int hi_old);
+    // Undo brackets of a keystroke: push before it changes anything,
+    // finalize after.
     void _push_undo_chars(int ly, int col, int count);
     void _finalize_undo(int hi_new);
-    void _push_undo_bulk();
-    void _finalize_undo_bulk();
     std::tuple<int, int, int> _apply_snap(UndoSnapshot& snap, bool forward);
     void do_undo();
     void do_redo();
@@ -179,13 +177,6 @@ public:
     void insert_pagebreak();
     void _delete_selection();
     void _apply_fmt_to_selection(FormatFlags toggle_bit);
-
-    // Helpers of the edits.
-    void _push_snapshot(UndoSnapshot snap);
-    void _reopen_top(UndoSnapshot& snap);
-    void _fill_new_side(UndoSnapshot& snap, int hi_new);
-    void _trim_bulk(UndoSnapshot& snap);
-    bool _keep_base_if_nested(UndoSnapshot& snap, bool take);
 
     // An edit built aside: lines [lo, hi) become `lines` (with `fmt` and the
     // page-break marks `marks`, numbered in the new document), the cursor goes
@@ -237,19 +228,6 @@ public:
     std::set<int> _folds_moved(int hi_old, int hi_new) const;
     void _folds_keep_headings() noexcept;
     void _undo_step(bool forward);
-
-    // The full old side of the latest record, kept only while an outer edit
-    // may still refill that record (see _reopen_top).
-    struct BulkBase {
-        std::uint64_t serial = 0;
-        int lo = 0;
-        bool whole = false;
-        std::vector<Text> lines;
-        std::vector<SpanList> fmt;
-        std::vector<int> marks;
-    };
-    BulkBase _bulk_base;
-    std::uint64_t _undo_serial = 0;
     // end edit
 
     // ---- Navigation, selection, find, chapters (src/navigate) ----

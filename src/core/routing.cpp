@@ -2,7 +2,6 @@
 // The fixed keys come before the shortcuts, so no binding can take them over;
 // Enter and typed characters come after, so a binding of Ctrl+M replaces Enter.
 #include "core/editor.h"
-#include "core/selection_keep.h"
 #include "platform/utf8.h"
 #include "tables/keycodes.h"
 #include "tables/constants.h"
@@ -31,28 +30,19 @@ void Editor::_route_key(KeyCode key) {
         return;
     }
     if (key == 10) {
-        SelectionKeep keep(*this);
-        _sel_clear();
         insert_newline();
-        keep.done = true;
         return;
     }
     if (is_backspace(key)) {
         // Backspace never deletes a selection: it drops the anchor.
-        SelectionKeep keep(*this);
-        _sel_clear();
         backspace();
-        keep.done = true;
         return;
     }
     if (key == KEY_DC) {
         if (_sel_range()) {
             _delete_selection();
         } else {
-            SelectionKeep keep(*this);
-            _sel_clear();
             delete_char();
-            keep.done = true;
         }
         return;
     }
@@ -87,18 +77,11 @@ void Editor::_route_key(KeyCode key) {
     if (key == KEY_RESIZE) return;  // the next pass applies the new size
     if (auto it = _km_rev.find(key); it != _km_rev.end() && _run_shortcut(it->second)) return;
     if (key == 13) {
-        SelectionKeep keep(*this);
-        _sel_clear();
         insert_newline();
-        keep.done = true;
         return;
     }
     if (key >= 32 && key <= 127) {
-        SelectionKeep keep(*this);
-        _sel_clear();
-        _preferred_col.reset();
         insert_char(static_cast<char32_t>(key));
-        keep.done = true;
         return;
     }
     if (key >= 128 && key <= 255) _route_utf8_byte(key);
@@ -118,5 +101,8 @@ void Editor::_route_utf8_byte(KeyCode key) {
         return;
     }
     _utf8_buf.clear();
+    // A character typed as several bytes leaves the anchor where it was.
+    const std::optional<Pos> anchor = _sel_anchor;
     insert_char(ch[0]);
+    _sel_anchor = anchor;
 }

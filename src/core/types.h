@@ -1,7 +1,6 @@
 // Types shared by every part of the editor.
 #pragma once
 
-#include <cstdint>
 #include <optional>
 #include <set>
 #include <string>
@@ -79,8 +78,7 @@ using KeyMap = std::vector<std::pair<ActionName, KeyCode>>;
 // (shifted by the difference in count); the same holds for the page-break
 // marks, so only the marks inside the range are kept, per side. That keeps a
 // keystroke's record proportional to its line and a bulk edit's record
-// proportional to what it changed. The new side stays empty (has_new false)
-// until the edit completes.
+// proportional to what it changed.
 //
 // A complete record holds only the side that is not in the document: on the
 // undo stack the document shows the new side, so only the old one is kept;
@@ -104,7 +102,6 @@ struct UndoSnapshot {
     std::vector<int> old_marks;  // page-break marks in [lo, lo + old_count)
     int old_cx = 0;
     int old_cy = 0;
-    bool has_new = false;
     std::vector<Text> new_lines;
     std::vector<SpanList> new_fmt;
     std::vector<int> new_marks;  // page-break marks in [lo, lo + new_count)
@@ -112,12 +109,8 @@ struct UndoSnapshot {
     int new_cy = 0;
     // Whether the whole page-break set is the same before and after the edit.
     bool pbl_same = true;
-    // The old side holds the whole document (a bulk record not yet completed).
-    bool whole = false;
     // A keystroke inside one line: head and tail are set when it is pushed.
     bool in_line = false;
-    // Identifies the record while it may still be refilled (nested edits).
-    std::uint64_t serial = 0;
 
     bool same_pagebreaks() const { return pbl_same; }
 };

@@ -1,6 +1,7 @@
 // Line-level edits: Enter with list continuation, line deletion, page breaks.
 // Each is built aside as a range of new lines and carried out by
-// _replace_range, whole or not at all.
+// _replace_range, whole or not at all. Enter and a page break drop the
+// selection anchor once done.
 #include "core/editor.h"
 #include "edit/helpers.h"
 
@@ -33,6 +34,7 @@ void Editor::insert_newline() {
         e.fmt[1] = edit::with_inserted(e.fmt[1], 0, static_cast<int>(LIST_ITEM_PREFIX.size()), 0);
         e.cx = static_cast<int>(LIST_ITEM_PREFIX.size());
     }
+    e.clear_selection = true;
     _replace_range(std::move(e));
 }
 
@@ -76,5 +78,7 @@ void Editor::insert_pagebreak() {
         e.marks.push_back(cy + 1);
     }
     e.message = PAGE_BREAK_ADDED;
+    e.clear_selection = true;
     _replace_range(std::move(e));
+    _preferred_col.reset();
 }

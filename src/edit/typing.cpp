@@ -1,7 +1,8 @@
 // The character keys: typing, Backspace and Delete, with the line joins they
 // make at line boundaries. One undo record per keystroke, holding only the
 // characters it changes. Each builds its new spans first and changes the
-// line last, so a failure anywhere leaves everything as it was.
+// line last, so a failure anywhere leaves everything as it was. A key that
+// went through drops the selection anchor, also when it changed nothing.
 #include "core/editor.h"
 #include "edit/helpers.h"
 
@@ -17,6 +18,8 @@ void Editor::insert_char(char32_t ch) {
     message.clear();
     _map_lines_changed(cy, cy + 1, 1);
     _finalize_undo(cy + 1);
+    _sel_clear();
+    _preferred_col.reset();
 }
 
 namespace {
@@ -61,6 +64,7 @@ void Editor::backspace() {
     } else if (cy > 0) {
         _replace_range(join_at(*this, cy - 1));
     }
+    _sel_clear();
 }
 
 void Editor::delete_char() {
@@ -79,8 +83,9 @@ void Editor::delete_char() {
     } else if (cy < static_cast<int>(lines.size()) - 1) {
         if (_folded_chapters.count(cy + 1)) {
             _show_message(MSG_CHAPTER_FOLDED);
-            return;
+        } else {
+            _replace_range(join_at(*this, cy));
         }
-        _replace_range(join_at(*this, cy));
     }
+    _sel_clear();
 }

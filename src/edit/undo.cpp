@@ -12,16 +12,10 @@
 #include "platform/utf8.h"
 
 #include <algorithm>
-#include <climits>
 #include <new>
 #include <string>
 
 namespace {
-
-template <class T>
-std::vector<T> slice(const std::vector<T>& v, int lo, int hi) {
-    return std::vector<T>(v.begin() + lo, v.begin() + hi);
-}
 
 // Replaces count entries of v from lo by the entries of with. It cannot fail
 // when v has room for the entries it gains (see make_room).
@@ -45,8 +39,6 @@ void make_room(std::vector<T>& v, size_t more) {
     const size_t need = v.size() + more;
     if (need > v.capacity()) v.reserve(std::max(need, 2 * v.capacity()));
 }
-
-bool has_mark(const std::vector<int>& sorted, int line) { return std::binary_search(sorted.begin(), sorted.end(), line); }
 
 // Whether the marks in [lo, hi) are exactly `v`.
 bool marks_equal(const std::set<int>& marks, int lo, int hi, const std::vector<int>& v) {
@@ -104,38 +96,17 @@ void share_ends(UndoSnapshot& snap, const std::vector<Text>& lines) noexcept {
 
 }  // namespace
 
-// Adds a record without touching the rest of the history: an edit that fails
-// after this takes it off again (PendingRecord), and only a completed edit
-// drops the oldest record and ends redo (_close_push).
-void Editor::_push_snapshot(UndoSnapshot snap) {
-    snap.serial = _undo_serial + 1;
-    _undo_stack.push_back(std::move(snap));
-    ++_undo_serial;
-    // Once another record is pushed, the last record can no longer be refilled.
-    _bulk_base = BulkBase{};
-}
-
 void Editor::_close_push() noexcept {
     while (_undo_stack.size() > UNDO_CAPACITY) _undo_stack.pop_front();
     _redo_stack.clear();
 }
 
-void Editor::_push_undo(int lo, int hi_old) {
-    int hi = std::min(hi_old, static_cast<int>(lines.size()));
-    UndoSnapshot snap;
-    snap.lo = lo;
-    snap.old_lines = slice(lines, lo, hi);
-    snap.old_fmt = slice(fmt_lines, lo, hi);
-    snap.old_marks = edit::marks_in(pagebreak_lines, lo, hi);
-    snap.old_count = hi - lo;
-    snap.old_cx = cx;
-    snap.old_cy = cy;
-    _push_snapshot(std::move(snap));
-}
-
 // A keystroke inside line ly: it is about to replace the `count` characters
 // from col. Only those are recorded, never the line; the finalize takes what
 // stands there then. Such an edit changes no other line.
+// The record goes on without touching the rest of the history: a keystroke
+// that fails after this takes it off again (PendingRecord), and only a
+// completed one drops the oldest record and ends redo (_close_push).
 void Editor::_push_undo_chars(int ly, int col, int count) {
     const Text& line = lines[ly];
     UndoSnapshot snap;
@@ -149,142 +120,26 @@ void Editor::_push_undo_chars(int ly, int col, int count) {
     snap.old_cx = cx;
     snap.old_cy = cy;
     snap.in_line = true;
-    _push_snapshot(std::move(snap));
+    _undo_stack.push_back(std::move(snap));
 }
 
-void Editor::_push_undo_bulk() {
-    UndoSnapshot snap;
-    snap.lo = 0;
-    snap.old_lines = lines;
-    snap.old_fmt = fmt_lines;
-    snap.old_marks.assign(pagebreak_lines.begin(), pagebreak_lines.end());
-    snap.old_count = static_cast<int>(lines.size());
-    snap.old_cx = cx;
-    snap.old_cy = cy;
-    snap.whole = true;
-    _push_snapshot(std::move(snap));
-}
-
-// A finalize that reaches a record completed already (an edit nested in an
-// outer one) fills it again: its full old side comes back first. The records
-// below it belong to the outer edits; they stay incomplete and are never
-// applied, so their contents can go.
-void Editor::_reopen_top(UndoSnapshot& snap) {
-    if (!snap.has_new) return;
-    if (_bulk_base.serial == snap.serial) {
-        snap.lo = _bulk_base.lo;
-        snap.old_lines = std::move(_bulk_base.lines);
-        snap.old_fmt = std::move(_bulk_base.fmt);
-        snap.old_marks = std::move(_bulk_base.marks);
-        snap.old_count = static_cast<int>(snap.old_lines.size());
-        snap.whole = _bulk_base.whole;
-        snap.head = snap.tail = 0;
-        snap.in_line = false;
-        _bulk_base = BulkBase{};
-    }
-    for (auto it = std::next(_undo_stack.rbegin()); it != _undo_stack.rend() && !it->has_new; ++it) {
-        it->old_lines.clear();
-        it->old_fmt.clear();
-        it->old_marks.clear();
-        it->whole = false;
-        it->in_line = false;
-    }
-}
-
-// An outer edit may still refill this record (its own record lies incomplete
-// below): keep the full old side until the next push, whole lines only.
-// Returns whether it was kept.
-bool Editor::_keep_base_if_nested(UndoSnapshot& snap, bool take) {
-    bool nested = _undo_stack.size() >= 2 && !_undo_stack[_undo_stack.size() - 2].has_new;
-    if (!nested) return false;
-    BulkBase base;
-    base.serial = snap.serial;
-    base.lo = snap.lo;
-    base.whole = snap.whole;
-    if (snap.in_line) {
-        // The line as it was: the edit changed only its middle.
-        const Text& now = lines[snap.lo];
-        base.lines = {now.substr(0, snap.head) + snap.old_lines.front() + now.substr(now.size() - snap.tail)};
-    } else {
-        base.lines = take ? std::move(snap.old_lines) : snap.old_lines;
-    }
-    base.fmt = take ? std::move(snap.old_fmt) : snap.old_fmt;
-    base.marks = snap.old_marks;
-    _bulk_base = std::move(base);
-    return true;
-}
-
-// Completes a record whose edit is done: the new side is the document's
-// lines [lo, hi_new), which stay there.
-void Editor::_fill_new_side(UndoSnapshot& snap, int hi_new) {
-    _keep_base_if_nested(snap, false);
+// Completes the record of an edit that is done: the new side is the
+// document's lines [lo, hi_new), which stay there.
+void Editor::_finalize_undo(int hi_new) {
+    if (_undo_stack.empty()) return;
+    UndoSnapshot& snap = _undo_stack.back();
     int lo = snap.lo;
     int hi = std::clamp(hi_new, lo, static_cast<int>(lines.size()));
     if (snap.in_line) hi = lo + 1;
     snap.new_count = hi - lo;
     snap.new_cx = cx;
     snap.new_cy = cy;
-    snap.has_new = true;
-    snap.whole = false;
     // Marks behind the range move when the line count changes.
     int old_hi = lo + snap.old_count;
     snap.pbl_same = marks_equal(pagebreak_lines, lo, hi, snap.old_marks) &&
                     (old_hi == hi || pagebreak_lines.lower_bound(hi) == pagebreak_lines.end());
     share_ends(snap, lines);
-}
-
-void Editor::_finalize_undo(int hi_new) {
-    if (_undo_stack.empty()) return;
-    _reopen_top(_undo_stack.back());
-    _fill_new_side(_undo_stack.back(), hi_new);
     _close_push();
-}
-
-void Editor::_finalize_undo_bulk() {
-    if (_undo_stack.empty()) return;
-    UndoSnapshot& snap = _undo_stack.back();
-    _reopen_top(snap);
-    if (!snap.whole) {
-        // Not a whole-document record: fill it the plain way.
-        _fill_new_side(snap, static_cast<int>(lines.size()));
-    } else {
-        _trim_bulk(snap);
-    }
-    _close_push();
-}
-
-// Completes a whole-document record, keeping only the range it changed: the
-// lines before it and behind it are equal on both sides, spans and page-break
-// marks included.
-void Editor::_trim_bulk(UndoSnapshot& snap) {
-    const int no = static_cast<int>(snap.old_lines.size());
-    const int nn = static_cast<int>(lines.size());
-    auto same = [&](int i, int j) {
-        return snap.old_lines[i] == lines[j] && snap.old_fmt[i] == fmt_lines[j] &&
-               has_mark(snap.old_marks, i) == (pagebreak_lines.count(j) > 0);
-    };
-    int p = 0;
-    while (p < std::min(no, nn) && same(p, p)) ++p;
-    int s = 0;
-    while (s < std::min(no, nn) - p && same(no - 1 - s, nn - 1 - s)) ++s;
-
-    snap.pbl_same = marks_equal(pagebreak_lines, INT_MIN, INT_MAX, snap.old_marks);
-    _keep_base_if_nested(snap, false);
-    snap.old_lines.erase(snap.old_lines.begin() + (no - s), snap.old_lines.end());
-    snap.old_lines.erase(snap.old_lines.begin(), snap.old_lines.begin() + p);
-    snap.old_lines.shrink_to_fit();
-    snap.old_fmt.erase(snap.old_fmt.begin() + (no - s), snap.old_fmt.end());
-    snap.old_fmt.erase(snap.old_fmt.begin(), snap.old_fmt.begin() + p);
-    snap.old_fmt.shrink_to_fit();
-    std::erase_if(snap.old_marks, [&](int m) { return m < p || m >= no - s; });
-    snap.lo = p;
-    snap.old_count = no - s - p;
-    snap.new_count = nn - s - p;
-    snap.whole = false;
-    snap.new_cx = cx;
-    snap.new_cy = cy;
-    snap.has_new = true;
-    share_ends(snap, lines);
 }
 
 void Editor::_replace_range(RangeEdit e) {
@@ -303,7 +158,6 @@ void Editor::_replace_range(RangeEdit e) {
     rec.old_cy = cy;
     rec.new_cy = e.second ? e.first_cursor.first : e.cy;
     rec.new_cx = e.second ? e.first_cursor.second : e.cx;
-    rec.has_new = true;
     rec.old_lines.reserve(hi - lo);
     rec.old_fmt.reserve(hi - lo);
     std::set<int> marks = marks_after(pagebreak_lines, lo, hi, lo + k, e.marks);
@@ -320,16 +174,6 @@ void Editor::_replace_range(RangeEdit e) {
         make_room(lines, k - (hi - lo));
         make_room(fmt_lines, k - (hi - lo));
     }
-    // An outer edit that is still open may refill this record: it needs the
-    // whole document as it was.
-    BulkBase base;
-    const bool nested = !e.second && !_undo_stack.empty() && !_undo_stack.back().has_new;
-    if (nested) {
-        base.whole = true;
-        base.lines = lines;
-        base.fmt = fmt_lines;
-        base.marks.assign(pagebreak_lines.begin(), pagebreak_lines.end());
-    }
     _undo_stack.emplace_back();
     PendingRecord pending{*this};
     if (e.second) _undo_stack.emplace_back();
@@ -345,24 +189,18 @@ void Editor::_replace_range(RangeEdit e) {
     pagebreak_lines.swap(marks);
     cy = e.cy;
     cx = e.cx;
-    rec.serial = ++_undo_serial;
     if (e.second) {
         _undo_stack[_undo_stack.size() - 2] = std::move(rec);
         UndoSnapshot& two = _undo_stack.back();
         two = std::move(*e.second);
-        two.serial = ++_undo_serial;
         two.new_count = k;
         two.new_cx = cx;
         two.new_cy = cy;
-        two.has_new = true;
         two.pbl_same = false;
         share_ends(two, lines);
-        _bulk_base = BulkBase{};
     } else {
         share_ends(rec, lines);
         _undo_stack.back() = std::move(rec);
-        if (nested) base.serial = _undo_serial;
-        _bulk_base = std::move(base);
     }
     _close_push();
 
@@ -479,7 +317,6 @@ void Editor::_undo_step(bool forward) {
     // Nothing below can fail.
     to.back() = std::move(snap);
     from.pop_back();
-    _bulk_base = BulkBase{};
     const bool had_folds = !_folded_chapters.empty();
     try {
         _undo_update_map(to.back(), lo, replaced, restored);
@@ -497,12 +334,6 @@ void Editor::_undo_step(bool forward) {
 void Editor::do_undo() {
     if (_undo_stack.empty()) {
         _show_message(U"Nothing to undo.");
-        return;
-    }
-    if (!_undo_stack.back().has_new) {
-        _bulk_base = BulkBase{};
-        _undo_stack.pop_back();
-        _show_message(U"Undo error (incomplete snapshot).");
         return;
     }
     _undo_step(false);

@@ -253,7 +253,6 @@ void Editor::do_open() {
         modified = false;
         _undo_stack.clear();
         _redo_stack.clear();
-        _bulk_base = BulkBase{};  // the old document's copy kept for a nested edit
         _sel_anchor.reset();
         _unread_start_file.reset();
         // Fold marks are line numbers of the old document.

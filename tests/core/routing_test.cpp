@@ -67,6 +67,27 @@ TEST_F(EditorTest, BackspaceAndDeleteWithAnAnchor) {
     EXPECT_FALSE(e._sel_anchor);
 }
 
+// A typed letter drops the anchor and the goal column; a character typed as
+// UTF-8 bytes forgets the goal column but leaves the anchor.
+TEST_F(EditorTest, TypingOverAnAnchor) {
+    Editor& e = make();
+    set_lines({"abc"});
+    e.cx = 2;
+    e._sel_anchor = Pos{0, 0};
+    e._preferred_col = 5;
+    e._route_key('x');
+    EXPECT_EQ(line(0), "abxc");
+    EXPECT_FALSE(e._sel_anchor);
+    EXPECT_FALSE(e._preferred_col);
+    e._sel_anchor = Pos{0, 0};
+    e._preferred_col = 5;
+    e._route_key(0xC3);
+    e._route_key(0xA9);
+    EXPECT_EQ(line(0), "abx\u00e9c");
+    EXPECT_EQ(e._sel_anchor, (Pos{0, 0}));
+    EXPECT_FALSE(e._preferred_col);
+}
+
 TEST_F(EditorTest, MovementKeysAndTheGoalColumn) {
     struct Case {
         KeyCode key;

@@ -24,7 +24,6 @@ constexpr int B = FMT_BOLD, I = FMT_ITALIC;
 struct Record {
     int lo, old_count, new_count;
     size_t head, tail;
-    bool has_new;
     std::vector<Text> old_lines, new_lines;
     std::vector<SpanList> old_fmt, new_fmt;
     std::vector<int> old_marks, new_marks;
@@ -35,7 +34,7 @@ struct Record {
 std::vector<Record> records(const std::deque<UndoSnapshot>& stack) {
     std::vector<Record> out;
     for (const UndoSnapshot& r : stack) {
-        out.push_back({r.lo, r.old_count, r.new_count, r.head, r.tail, r.has_new, r.old_lines, r.new_lines, r.old_fmt,
+        out.push_back({r.lo, r.old_count, r.new_count, r.head, r.tail, r.old_lines, r.new_lines, r.old_fmt,
                        r.new_fmt, r.old_marks, r.new_marks, r.old_cx, r.old_cy, r.new_cx, r.new_cy});
     }
     return out;
@@ -83,7 +82,6 @@ void start_document(Editor& ed) {
     ed._sel_anchor.reset();
     ed._undo_stack.clear();
     ed._redo_stack.clear();
-    ed._bulk_base = {};
     ed._invalidate_map();
     ed.cy = 3;
     ed.cx = 2;

@@ -49,7 +49,6 @@ TEST_F(Undo, KeepsTheLastTwoHundredEdits) {
 
 TEST_F(Undo, FinalizeWithoutARecordDoesNothing) {
     ed._finalize_undo(1);
-    ed._finalize_undo_bulk();
     EXPECT_TRUE(ed._undo_stack.empty());
 }
 
@@ -63,47 +62,44 @@ TEST_F(Undo, UndoRestoresTheTypingFormatFromTheText) {
     EXPECT_EQ(ed._cur_fmt, FMT_ITALIC);
 }
 
-TEST_F(Undo, NestedEditIsTakenBackWholeThenTheOuterRecordIsDropped) {
-    load({"first", "second"});
-    at(1, 6);
-    ed.insert_char(U'!');  // an earlier edit
-    // An outer edit removes the selection through a nested edit, then adds text.
-    ed._sel_anchor = Pos{0, 0};
-    at(0, 3);
-    ed._push_undo_bulk();
-    ed._delete_selection();
-    ed.lines[0] += U"+";
-    ed._finalize_undo_bulk();
-    ASSERT_EQ(ed._undo_stack.size(), 3u);
-    EXPECT_FALSE(ed._undo_stack[1].has_new);
-    EXPECT_EQ(text(), (V{"st+", "second!"}));
+// Paste over a selection is two undo steps, the removal and the paste. In a
+// long document each record holds the lines it changed, never the document,
+// and the paste ends the redo chain like any edit.
+TEST_F(Undo, PasteOverASelectionIsTwoStepsOfChangedLinesOnly) {
+    ScopedEnvVar path("PATH", home.path());  // no clipboard programs: the internal clipboard
+    Editor::_internal_clipboard = {U"one", U"two"};
+    Editor::_internal_clipboard_fmt = {{}, {}};
+    Editor::_internal_clipboard_pbl = {};
+    V doc;
+    for (int i = 0; i < 1000; ++i) doc.push_back("line " + std::to_string(i));
+    load(doc);
+    at(300, 1);
+    ed.insert_char(U'!');
+    ed.do_undo();
+    ASSERT_EQ(ed._redo_stack.size(), 1u);
+
+    ed._sel_anchor = Pos{500, 2};
+    at(502, 3);
+    ed.do_paste();
+    const V pasted = text();
+    EXPECT_EQ(pasted[500], "lione");
+    EXPECT_EQ(pasted[501], "twoe 502");
+    EXPECT_TRUE(ed._redo_stack.empty());
+    ASSERT_EQ(ed._undo_stack.size(), 2u);
+    for (const UndoSnapshot& r : ed._undo_stack) EXPECT_LE(r.old_lines.size(), 3u);
 
     ed.do_undo();
-    EXPECT_EQ(text(), (V{"first", "second!"}));
-    ed.do_redo();
-    EXPECT_EQ(text(), (V{"st+", "second!"}));
+    EXPECT_EQ(ed.lines.size(), 998u);
+    EXPECT_EQ(text()[500], "lie 502");
+    EXPECT_EQ(std::pair(ed.cy, ed.cx), std::pair(500, 2));
     ed.do_undo();
-    ed.do_undo();
-    EXPECT_EQ(msg(), "Undo error (incomplete snapshot).");
-    EXPECT_EQ(text(), (V{"first", "second!"}));
-    ed.do_undo();
-    EXPECT_EQ(text(), (V{"first", "second"}));
+    EXPECT_EQ(text(), doc);
+    EXPECT_EQ(std::pair(ed.cy, ed.cx), std::pair(502, 3));
     EXPECT_EQ(msg(), "Undo. (0 left)");
-}
-
-TEST_F(Undo, KeystrokeNestedInALineEditIsTakenBackWhole) {
-    load({"abc", "def"});
-    at(0, 1);
-    ed._push_undo(0, 1);
-    ed.insert_char(U'X');
-    ed.lines[0] += U"!";  // the outer edit changes the same line further
-    ed._finalize_undo(1);
-    EXPECT_EQ(text(), (V{"aXbc!", "def"}));
-    ed.do_undo();
-    EXPECT_EQ(text(), (V{"abc", "def"}));
-    EXPECT_EQ(std::pair(ed.cy, ed.cx), std::pair(0, 1));
     ed.do_redo();
-    EXPECT_EQ(text(), (V{"aXbc!", "def"}));
+    ed.do_redo();
+    EXPECT_EQ(text(), pasted);
+    EXPECT_EQ(std::pair(ed.cy, ed.cx), std::pair(501, 3));
 }
 
 TEST_F(Undo, BulkRecordsKeepOnlyWhatChanged) {
@@ -126,7 +122,6 @@ TEST_F(Undo, BulkRecordsKeepOnlyWhatChanged) {
     EXPECT_EQ(pb.new_count, 1);
     // The new side is the document's own: the record does not hold it twice.
     EXPECT_TRUE(pb.new_lines.empty());
-    EXPECT_TRUE(ed._bulk_base.lines.empty());
 
     ed.do_undo();
     // Undone, the record holds the new side instead, with its mark.
