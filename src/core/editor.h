@@ -83,10 +83,6 @@ public:
     void _load_start_document();
     void _complete_settings();
 
-    // A start file that exists but could not be read: the document shown is
-    // empty, so the first save to this path must ask before overwriting it.
-    // The file commands clear it once they have asked (or opened another file).
-    std::optional<std::string> _unread_start_file;
     // end core
 
     // ---- Keyboard input and configuration (src/input) ----
@@ -272,7 +268,8 @@ public:
     // ---- File commands and file browser (src/files) ----
     void do_save();
     void do_save_as();
-    bool _confirm_overwrite(const std::string& dest);
+    // now: what stands at dest, looked at once for the whole save.
+    bool _confirm_overwrite(const std::string& dest, const FileIdentity& now);
     void _save_to(const std::string& path);
     void do_open();
     void do_insert_document();
@@ -289,16 +286,14 @@ public:
     // when that is not known (a start file that could not be read). A save
     // over it asks first when it has changed since.
     std::optional<FileIdentity> _known_file;
-    // What the last overwrite check found at the destination: the write goes
-    // ahead only over that very file (or link, or nothing).
-    FileIdentity _save_over;
     void _remember_file(const std::string& path, const FileIdentity& identity);
     // Content of the document's file that the model could not keep (LOST_*
     // kinds of formats/odt.h), with that of inserted files; none once the
     // document has been written. A save over an existing file asks before
     // it goes, judged on that file as it is at the time of the save.
     unsigned _lost_content = 0;
-    bool _confirm_lost_content(const std::string& target);
+    // read_whole: target was read as a document for the question.
+    bool _confirm_lost_content(const std::string& target, const FileIdentity& now, bool& read_whole);
     // The plain-text file the document was read from when its bytes were not
     // all UTF-8: the first save over it asks, since those bytes are replaced.
     std::optional<std::string> _non_utf8_file;

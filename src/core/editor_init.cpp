@@ -135,8 +135,8 @@ void Editor::_load_start_document() {
         lines = {Text()};
         fmt_lines = {SpanList()};
         pagebreak_lines.clear();
+        // _known_file stays empty: the first save here asks before overwriting.
         message = T("Error opening file: ") + error_text(e);
-        _unread_start_file = path;
     }
 }
 

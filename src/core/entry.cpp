@@ -58,58 +58,39 @@ void print_held_warnings_at_exit() {
     hold_config_warnings();
 }
 
-// The unsaved document of an editor that had to end without the user; written
-// once the terminal is back (see rescue_unsaved_text).
-struct PendingRescue {
-    DocumentContent doc;
-    std::optional<std::string> filepath;
-};
-std::optional<PendingRescue>& pending_rescue() {
-    static std::optional<PendingRescue> pending;
-    return pending;
-}
-
-// Takes the document out of an editor that is about to go, when it holds
-// changes nobody saved.
-void keep_for_rescue(Editor& editor) {
-    if (!editor.modified) return;
-    DocumentContent doc;
-    doc.lines = std::move(editor.lines);
-    doc.fmt_lines = std::move(editor.fmt_lines);
-    doc.pagebreak_lines = std::move(editor.pagebreak_lines);
-    pending_rescue() = PendingRescue{std::move(doc), editor.filepath};
-}
-
 // What the rescue has to say, printed once the terminal is the user's again.
 std::vector<std::string>& rescue_report() {
     static std::vector<std::string> lines;
     return lines;
 }
 
-// Writes the kept document to a rescue file, first of all that is left to do:
-// nothing the ending does after it (a font program that hangs, say) can cost
-// the text. No ending signal can cut this short.
-void write_kept_text() {
+// Writes the document of an editor that has to end without the user to a
+// rescue file, when it holds changes nobody saved, and notes for the report
+// where it went or why not. First of all that is left to do: nothing the
+// ending does after it (a font program that hangs, say) can cost the text. No
+// ending signal can cut this short.
+void rescue_editor_text(Editor& editor) {
     hold_termination_signals();
-    auto& pending = pending_rescue();
-    if (!pending) return;
+    if (!editor.modified) return;
+    DocumentContent doc;
+    doc.lines = std::move(editor.lines);
+    doc.fmt_lines = std::move(editor.fmt_lines);
+    doc.pagebreak_lines = std::move(editor.pagebreak_lines);
     auto& report = rescue_report();
     std::vector<std::string> refused;
     try {
-        std::string path = write_rescue_file(pending->doc, pending->filepath, home_dir(), &refused);
+        std::string path = write_rescue_file(doc, editor.filepath, home_dir(), &refused);
         for (const std::string& reason : refused) report.push_back("rescue file not written there: " + reason);
         report.push_back("unsaved changes written to " + path);
     } catch (const std::exception& e) {
         for (size_t i = 0; i + 1 < refused.size(); ++i) report.push_back("rescue file not written there: " + refused[i]);
         report.push_back(std::string("unsaved changes could not be written to a rescue file: ") + e.what());
     }
-    pending.reset();
 }
 
-// Writes what is still kept and says where, or why not: the terminal is back
-// by now, so the message can be read.
-void rescue_unsaved_text() {
-    write_kept_text();
+// Says where the rescued text went, or why it could not be written: the
+// terminal is back by now, so the message can be read.
+void print_rescue_report() {
     for (const std::string& line : rescue_report()) print_error(line);
     rescue_report().clear();
 }
@@ -186,9 +167,7 @@ void run_editor(Screen* stdscr, const std::optional<std::string>& path) {
         // A signal, a lost terminal or an error: the program ends now, and
         // nothing may cut short what is left to do. The text first, then the
         // terminal is left as the exit command leaves it.
-        hold_termination_signals();
-        keep_for_rescue(editor);
-        write_kept_text();
+        rescue_editor_text(editor);
         give_back_looks(editor);
         throw;
     }
@@ -215,7 +194,7 @@ int start_program(int argc, char** argv, const ScreenFactory& make_screen) {
         } catch (const TerminationRequest& t) {
             if (t.signal != SIGINT) throw;
             // An interrupt ends the editor quietly, its text rescued.
-            rescue_unsaved_text();
+            print_rescue_report();
         }
         return 0;
     } catch (const TerminationRequest& t) {
@@ -226,21 +205,21 @@ int start_program(int argc, char** argv, const ScreenFactory& make_screen) {
         // The terminal is back: now end the way the signal asked. That end
         // skips the functions registered with atexit.
         flush_config_warnings();
-        rescue_unsaved_text();
+        print_rescue_report();
         end_by_signal(t.signal);
     } catch (const TerminalLost&) {
         print_error(TERMINAL_LOST_TEXT);
-        rescue_unsaved_text();
+        print_rescue_report();
         return 1;
     } catch (const std::exception& e) {
         print_error(e.what());
-        rescue_unsaved_text();
+        print_rescue_report();
         return 1;
     } catch (const ExitRequest& e) {
         return e.status;
     } catch (...) {
         print_error("unexpected error");
-        rescue_unsaved_text();
+        print_rescue_report();
         return 1;
     }
 }

@@ -1,6 +1,7 @@
 // Save, Save As, Open and Insert document.
 #include "core/editor.h"
 #include "core/ascii.h"
+#include "edit/helpers.h"
 #include "files/paths.h"
 #include "formats/odt.h"
 #include "formats/odt_package.h"
@@ -11,8 +12,6 @@
 #include "tables/constants.h"
 
 #include <exception>
-#include <new>
-#include <stdexcept>
 
 namespace {
 
@@ -26,12 +25,6 @@ bool readable_package(const std::string& path) {
     } catch (const std::exception&) {
         return false;
     }
-}
-
-// Why a document could not be read; running out of memory in words.
-Text read_error_text(const std::exception& e) {
-    const bool memory = dynamic_cast<const std::bad_alloc*>(&e) || dynamic_cast<const std::length_error*>(&e);
-    return memory ? MSG_OUT_OF_MEMORY_SHORT : error_text(e);
 }
 
 }  // namespace
@@ -60,17 +53,14 @@ Text changed_question(const std::string& dest, const FileIdentity& known, const 
 
 }  // namespace
 
-bool Editor::_confirm_overwrite(const std::string& dest) {
+bool Editor::_confirm_overwrite(const std::string& dest, const FileIdentity& now) {
     _overwrite_confirmed = false;
-    _save_over = file_identity(dest);
-    const FileIdentity& now = _save_over;
     if (now.dangling()) throw dangling_link_error(dest);
     if (!now.exists) return true;  // gone, or never there: saved as a new file
     // Saving over the current document needs no question while it is as this
-    // document last read or wrote it, unless it could not be read at start:
-    // then the file on disk is not what the user sees.
-    const bool unread = _unread_start_file && same_existing_file(dest, *_unread_start_file);
-    if (!unread && filepath && _known_file && _known_file->exists) {
+    // document last read or wrote it. A start file that could not be read is
+    // not known: the file on disk is not what the user sees.
+    if (filepath && _known_file && _known_file->exists) {
         // Under the document's own name: the file, and the link it was
         // reached through, if any, must be the ones known. By another name
         // (".." or a link to it): the same file, unchanged.
@@ -83,7 +73,6 @@ bool Editor::_confirm_overwrite(const std::string& dest) {
         }
     }
     if (!_save_anyway(U"'" + base_name(dest) + U"' already exists. Overwrite? [y/n]: ")) return false;
-    if (unread) _unread_start_file.reset();
     _overwrite_confirmed = true;
     return true;
 }
@@ -114,8 +103,8 @@ Text lost_content_question(unsigned kinds) {
 
 }  // namespace
 
-bool Editor::_confirm_lost_content(const std::string& target) {
-    const FileIdentity now = file_identity(target);
+bool Editor::_confirm_lost_content(const std::string& target, const FileIdentity& now, bool& read_whole) {
+    read_whole = false;
     if (!now.exists) return true;
     unsigned kinds = _lost_content;
     // The document's file as it was read or written holds what was counted
@@ -125,6 +114,7 @@ bool Editor::_confirm_lost_content(const std::string& target) {
     if (!known) {
         try {
             kinds |= read_odt(target).lost_content;
+            read_whole = true;
         } catch (const std::exception&) {
             // Not a package that can be read: nothing in it can be named.
         }
@@ -145,8 +135,9 @@ void Editor::_save_to(const std::string& path) {
             // The bytes that were not UTF-8 are still in that file until it is saved over.
             const bool over_non_utf8 = _non_utf8_file && same_existing_file(path, *_non_utf8_file);
             if (over_non_utf8 && !_save_anyway(QUESTION_NON_UTF8)) return;
-            if (!_confirm_overwrite(path)) return;
-            const FileIdentity written = atomic_write_file(path, plain_text_bytes(lines), &_save_over);
+            const FileIdentity now = file_identity(path);
+            if (!_confirm_overwrite(path, now)) return;
+            const FileIdentity written = atomic_write_file(path, plain_text_bytes(lines), &now);
             if (over_non_utf8) _non_utf8_file.reset();
             _remember_file(path, written);
             _lost_content = 0;
@@ -155,15 +146,19 @@ void Editor::_save_to(const std::string& path) {
             return;
         }
         const std::string target = ext == ".odt" ? path : path + ".odt";
-        if (!_confirm_lost_content(target)) return;
-        if (!_confirm_overwrite(target)) return;
+        // Looked at once: the write goes ahead only over that very file (or
+        // link, or nothing).
+        const FileIdentity now = file_identity(target);
+        bool read_whole = false;  // read as a document just now (so a readable package)
+        if (!_confirm_lost_content(target, now, read_whole)) return;
+        if (!_confirm_overwrite(target, now)) return;
         // The members of an existing package are carried over. A file the user
         // has just agreed to overwrite that is no package at all (a damaged
         // start file, say) is replaced by a new one instead of failing forever.
         std::optional<std::string> source;
-        if (path_exists(target) && !(_overwrite_confirmed && !readable_package(target))) source = target;
+        if (now.exists && !(_overwrite_confirmed && !read_whole && !readable_package(target))) source = target;
         const FileIdentity written =
-            atomic_write_file(target, build_odt_package(lines, source, &fmt_lines, &pagebreak_lines), &_save_over);
+            atomic_write_file(target, build_odt_package(lines, source, &fmt_lines, &pagebreak_lines), &now);
         _remember_file(target, written);
         _lost_content = 0;  // the file now holds only what the document holds
         modified = false;
@@ -254,14 +249,13 @@ void Editor::do_open() {
         _undo_stack.clear();
         _redo_stack.clear();
         _sel_anchor.reset();
-        _unread_start_file.reset();
         // Fold marks are line numbers of the old document.
         _folded_chapters.clear();
         _invalidate_map();
         _sync_cur_fmt();
         message.swap(msg);
     } catch (const std::exception& e) {
-        _show_message(U"Open error: " + read_error_text(e));
+        _show_message(U"Open error: " + error_text(e));
     }
 }
 
@@ -281,7 +275,7 @@ void Editor::do_insert_document() {
             return;
         }
     } catch (const std::exception& e) {
-        _show_message(U"Insert error: " + read_error_text(e));
+        _show_message(U"Insert error: " + error_text(e));
         return;
     }
 
@@ -299,19 +293,11 @@ void Editor::do_insert_document() {
     e.lines = std::move(doc.lines);
     e.fmt = std::move(doc.fmt_lines);
     e.fmt.resize(e.lines.size());
-    auto shifted = [](const SpanList& spans, int k) {
-        SpanList out;
-        out.reserve(spans.size());
-        for (const FormatSpan& s : spans) out.push_back({s.start + k, s.end + k, s.flags});
-        return out;
-    };
     e.lines.front().insert(0, cur, 0, static_cast<size_t>(x));
     e.lines.back().append(cur, static_cast<size_t>(x));
-    SpanList first = left;
-    for (const FormatSpan& s : shifted(e.fmt.front(), x)) first.push_back(s);
-    e.fmt.front() = std::move(first);
+    e.fmt.front() = edit::joined_spans(left, e.fmt.front(), x);
     const int k = static_cast<int>(e.lines.back().size() - after_len);
-    for (const FormatSpan& s : shifted(right, k)) e.fmt.back().push_back(s);
+    e.fmt.back() = edit::joined_spans(e.fmt.back(), right, k);
     if (pagebreak_lines.count(y)) e.marks.push_back(y);
     for (int q : doc.pagebreak_lines) {
         if (q >= 0 && q < n) e.marks.push_back(y + q);

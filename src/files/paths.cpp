@@ -1,6 +1,7 @@
 #include "files/paths.h"
 
 #include "platform/utf8.h"
+#include "tables/constants.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -13,6 +14,7 @@
 #include <ctime>
 #include <memory>
 #include <new>
+#include <stdexcept>
 #include <cwctype>
 
 namespace {
@@ -88,7 +90,8 @@ std::string absolute_normalised(const std::string& path) {
 }
 
 Text error_text(const std::exception& e) {
-    if (dynamic_cast<const std::bad_alloc*>(&e)) return U"out of memory";
+    if (dynamic_cast<const std::bad_alloc*>(&e) || dynamic_cast<const std::length_error*>(&e))
+        return MSG_OUT_OF_MEMORY_SHORT;
     return utf8_decode_replace(e.what());
 }
 

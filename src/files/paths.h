@@ -21,8 +21,9 @@ std::string join_path(const std::string& dir, const std::string& name);
 // Absolute (joined to the working directory) and lexically normalised.
 std::string absolute_normalised(const std::string& path);
 
-// The text shown after "Open error: " and the like; "out of memory" for an
-// allocation failure rather than the library's own name for it.
+// The text shown after "Open error: " and the like; "not enough memory." for
+// an allocation failure (or a size past the library's limit) rather than the
+// library's own name for it.
 Text error_text(const std::exception& e);
 
 // Both paths exist and name the same file (device and inode).

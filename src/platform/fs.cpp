@@ -90,13 +90,15 @@ mode_t current_umask() {
     return old;
 }
 
-int open_retrying(const char* path, int flags) {
+int openat_retrying(int dirfd, const char* name, int flags) {
     int fd;
     do {
-        fd = ::open(path, flags);
+        fd = ::openat(dirfd, name, flags);
     } while (fd < 0 && errno == EINTR);
     return fd;
 }
+
+int open_retrying(const char* path, int flags) { return openat_retrying(AT_FDCWD, path, flags); }
 
 // Writes data[from, to) at the same offset of the file.
 void pwrite_range(int fd, const std::string& data, size_t from, size_t to, const std::string& path) {
@@ -121,12 +123,17 @@ void fsync_or_fail(int fd, const std::string& path) {
 }
 
 // Makes the rename durable. Some file systems refuse fsync on a directory.
-void sync_dir(const std::string& dir) {
-    Fd fd(open_retrying(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+void sync_dir(int dirfd, const char* dir) {
+    Fd fd(openat_retrying(dirfd, dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (fd.fd < 0) return;
     while (::fsync(fd.fd) != 0 && errno == EINTR) {
     }
 }
+
+void sync_dir(const std::string& dir) { sync_dir(AT_FDCWD, dir.c_str()); }
+
+// The folder opened as dirfd (which may be an O_PATH descriptor).
+void sync_dir(int dirfd) { sync_dir(dirfd, "."); }
 
 // The name every temporary of one target starts with: the target's name, cut
 // (at a character boundary) so that the whole temporary name fits the
@@ -184,8 +191,8 @@ int make_locked_temporary(int dirfd, const std::string& prefix, std::string& tmp
         }
         tmp = prefix;
         for (unsigned char c : noise) tmp += letters[c % (sizeof letters - 1)];
-        // Never through a link: a name someone put there first is skipped.
-        int fd = ::openat(dirfd, tmp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        // O_EXCL: never through a link; a name someone put there first is skipped.
+        int fd = ::openat(dirfd, tmp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd < 0 && errno == EEXIST) continue;
         if (fd < 0) return -1;
         if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
@@ -207,14 +214,6 @@ struct ExistingFile {
     bool readable = false;
     struct stat st{};
 };
-
-int openat_retrying(int dirfd, const char* name, int flags) {
-    int fd;
-    do {
-        fd = ::openat(dirfd, name, flags);
-    } while (fd < 0 && errno == EINTR);
-    return fd;
-}
 
 void open_existing(int dirfd, const std::string& name, const std::string& path, ExistingFile& out) {
     const int base = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
@@ -302,6 +301,9 @@ void check_still_expected(const TargetDir& t, const ExistingFile* old, const Fil
         changed_during_save(path);
 }
 
+// The errors of a link refused because the file system has no hard links.
+bool no_hard_links(int err) { return err == EPERM || err == EOPNOTSUPP || err == ENOSYS || err == EMLINK; }
+
 // Puts the finished temporary under the target's name. Where nothing stood
 // there when the caller looked, nothing that appeared since is replaced.
 void rename_into_place(const TargetDir& t, const std::string& tmp, bool replace_nothing, const std::string& path) {
@@ -310,12 +312,16 @@ void rename_into_place(const TargetDir& t, const std::string& tmp, bool replace_
         if (errno == EEXIST) changed_during_save(path);
         if (errno != EINVAL && errno != ENOSYS) fail(errno, path);
         // A file system without that rename: link, which never replaces, then unlink.
-        if (::linkat(t.fd.fd, tmp.c_str(), t.fd.fd, t.name.c_str(), 0) != 0) {
-            if (errno == EEXIST) changed_during_save(path);
-            fail(errno, path);
+        if (::linkat(t.fd.fd, tmp.c_str(), t.fd.fd, t.name.c_str(), 0) == 0) {
+            ::unlinkat(t.fd.fd, tmp.c_str(), 0);
+            return;
         }
-        ::unlinkat(t.fd.fd, tmp.c_str(), 0);
-        return;
+        if (errno == EEXIST) changed_during_save(path);
+        if (!no_hard_links(errno)) fail(errno, path);
+        // Nor hard links (FUSE, say): a plain rename once the name is seen free.
+        struct stat st{};
+        if (::fstatat(t.fd.fd, t.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) changed_during_save(path);
+        if (errno != ENOENT) fail(errno, path);
     }
     if (::renameat(t.fd.fd, tmp.c_str(), t.fd.fd, t.name.c_str()) != 0) fail(errno, path);
 }
@@ -366,8 +372,7 @@ bool replace_by_rename(const TargetDir& t, const ExistingFile* old, const std::s
         ::unlinkat(t.fd.fd, tmp.c_str(), 0);
         throw;
     }
-    Fd sync(openat_retrying(t.fd.fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (sync.fd >= 0) ::fsync(sync.fd);
+    sync_dir(t.fd.fd);
     return true;
 }
 
@@ -618,6 +623,9 @@ FileIdentity atomic_write_file(const std::string& path, const std::string& data,
         replace_by_rename(dir, nullptr, data, path, expected, written);
         return written;
     }
+    // Something that appeared since: told as a change before opening it can
+    // fail for want of permission.
+    if (expected && !same_state_as(st, *expected)) changed_during_save(path);
     if (S_ISDIR(st.st_mode)) fail(EISDIR, path);
     if (S_ISLNK(st.st_mode)) changed_during_save(path);
     // Never open a FIFO or a device: refused before anything touches it.

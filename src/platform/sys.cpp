@@ -120,7 +120,9 @@ void install_termination_handlers() {
     sa.sa_handler = on_termination_signal;
     // Handlers never interrupt one another.
     sa.sa_mask = termination_set();
-    sa.sa_flags = 0;  // no SA_RESTART: a blocking key read must return
+    // The key wait (ppoll) returns on a signal whatever the flags; without
+    // SA_RESTART other slow calls (a write to a stuck terminal) return too.
+    sa.sa_flags = 0;
     for (int sig : TERMINATION_SIGNALS) ::sigaction(sig, &sa, nullptr);
     std::signal(SIGXFSZ, SIG_IGN);
 }

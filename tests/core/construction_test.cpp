@@ -63,24 +63,25 @@ TEST_F(EditorTest, StartDocumentByPath) {
     Editor& a = make(home.file("notes.TXT"));
     EXPECT_EQ(a.lines, (std::vector<Text>{T("first"), T("second")}));
     EXPECT_EQ(msg(), "Opened: notes.TXT");
-    EXPECT_FALSE(a._unread_start_file);
+    EXPECT_TRUE(a._known_file);
 
     Editor& b = make(home.file("drafts/new.md"));
     EXPECT_EQ(msg(), "New file: new.md");
     EXPECT_EQ(b.lines, std::vector<Text>{Text()});
     EXPECT_EQ(*b.filepath, home.file("drafts/new.md"));
-    EXPECT_FALSE(b._unread_start_file);
+    ASSERT_TRUE(b._known_file);
+    EXPECT_FALSE(b._known_file->exists);
 
     // A name without an extension is read as ODT, and plain text is no ODT.
     Editor& c = make(home.file("README"));
     EXPECT_EQ(msg().rfind("Error opening file: ", 0), 0u) << msg();
     EXPECT_EQ(c.lines, std::vector<Text>{Text()});
     EXPECT_FALSE(c.modified);
-    EXPECT_EQ(c._unread_start_file, home.file("README"));
+    EXPECT_FALSE(c._known_file);
 
     Editor& d = make(home.path() + "/drafts");
     EXPECT_EQ(msg().rfind("Error opening file: ", 0), 0u) << msg();
-    EXPECT_TRUE(d._unread_start_file);
+    EXPECT_FALSE(d._known_file);
 
     Editor& e = make(std::string());
     EXPECT_TRUE(e.message.empty());

@@ -540,6 +540,24 @@ TEST(AtomicWrite, WritesOnlyOverWhatTheCallerSaw) {
     }
 }
 
+// Someone else's file that the user may not write, put where nothing was: told
+// as a change, not as a refused permission.
+TEST(AtomicWrite, UnwritableFileMadeSinceIsToldAsAChange) {
+    TempDir d;
+    ::chmod(d.path().c_str(), 0777);
+    const std::string p = d.file("doc.txt");
+    const FileIdentity seen = file_identity(p);
+    d.write("doc.txt", "theirs");
+    ::chmod(p.c_str(), 0444);
+    auto failure = run_as_ordinary_user([&]() -> std::string {
+        const std::string got = guarded_write_error(p, "ours", seen);
+        return got == p + " was changed by another program during the save" ? "" : "error \"" + got + "\"";
+    });
+    if (!failure) GTEST_SKIP() << "cannot drop privileges to an ordinary user here";
+    EXPECT_EQ(*failure, "");
+    EXPECT_EQ(TempDir::read(p), "theirs");
+}
+
 // A link that was there when the identity was taken is written through, and
 // what the write returns is what the next look finds.
 TEST(AtomicWrite, AcceptedLinkIsWrittenThroughAndTheResultRemembered) {
