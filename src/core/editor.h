@@ -179,8 +179,8 @@ public:
     // to (cy, cx). _replace_range either carries it out whole, with its undo
     // record, or throws and changes nothing.
     // Fold marks follow their lines, also after the range's own are dropped,
-    // are all dropped, or stay on the same line numbers.
-    enum class FoldRule { follow, unfold_range, clear, keep };
+    // or are all dropped; a mark whose line is no longer a heading goes.
+    enum class FoldRule { follow, unfold_range, clear };
     struct RangeEdit {
         int lo = 0;
         int hi = 0;
@@ -201,6 +201,12 @@ public:
         std::optional<UndoSnapshot> second;
         int first_count = 0;
         Pos first_cursor{0, 0};
+        // Lines changed in place (Replace All): lines[i] and fmt[i] replace
+        // line rows[i], every other line stays; lo and hi enclose the rows.
+        std::vector<int> rows;
+        // Spans changed alone (bold, italic): fmt replaces the spans of
+        // [lo, hi), lines is empty, and the record holds the toggle instead.
+        std::optional<FormatToggle> toggle;
     };
     void _replace_range(RangeEdit e);
     // Deleting the selected text, as such an edit.

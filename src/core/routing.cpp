@@ -89,7 +89,9 @@ void Editor::_route_key(KeyCode key) {
 }
 
 void Editor::_route_utf8_byte(KeyCode key) {
-    _preferred_col.reset();
+    // A whole character still here is one whose insert failed: this byte
+    // begins the next.
+    if (!_utf8_buf.empty() && utf8_valid_length(_utf8_buf) == _utf8_buf.size()) _utf8_buf.clear();
     _utf8_buf.push_back(static_cast<char>(key));
     Text ch;
     try {
@@ -100,9 +102,11 @@ void Editor::_route_utf8_byte(KeyCode key) {
         if (_utf8_buf.size() > 4) _utf8_buf.clear();
         return;
     }
-    _utf8_buf.clear();
-    // A character typed as several bytes leaves the anchor where it was.
+    // A character typed as several bytes leaves the anchor where it was. The
+    // bytes and the goal column go once it is in: a failed insert keeps them.
     const std::optional<Pos> anchor = _sel_anchor;
     insert_char(ch[0]);
     _sel_anchor = anchor;
+    _utf8_buf.clear();
+    _preferred_col.reset();
 }

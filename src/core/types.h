@@ -72,6 +72,26 @@ struct SelectionRange {
 // Key bindings in table order: action name (or "_help_key"/"_action_key") to key code.
 using KeyMap = std::vector<std::pair<ActionName, KeyCode>>;
 
+// Bold or italic switched on or off over a selection, the text untouched:
+// what its record needs to do it again or take it back, without any text and
+// without the lines' span lists. The selection runs from column sx of the
+// record's first line to column ex of its last.
+struct FormatToggle {
+    int sx = 0;
+    int ex = 0;
+    FormatFlags bit = 0;
+    bool on = false;
+    // The bit over the selected characters before the edit: its value at the
+    // first of them and the places (line, column) where it flips, in order.
+    // Line ends do not break a run, so a bit over the whole selection is no flip.
+    bool first = false;
+    std::vector<Pos> flips;
+    // The lines whose spans taking the bit back would not give exactly as they
+    // were (spans that overlapped or touched), as they were.
+    std::vector<std::pair<int, SpanList>> exact;
+    bool operator==(const FormatToggle&) const = default;
+};
+
 // Before-and-after record of one edit: the lines of the old side, starting at
 // lo, were replaced by the lines of the new side, now starting at lo. Lines
 // before lo are equal on both sides, and so are the lines behind the range
@@ -111,6 +131,12 @@ struct UndoSnapshot {
     bool pbl_same = true;
     // A keystroke inside one line: head and tail are set when it is pushed.
     bool in_line = false;
+    // Lines changed in place, none added or removed (Replace All): the held
+    // side's lines and spans are those of these lines, in order; the lines
+    // between them were not changed and are not kept.
+    std::vector<int> rows;
+    // A change of format alone: no lines are held on either side.
+    std::optional<FormatToggle> toggle;
 
     bool same_pagebreaks() const { return pbl_same; }
 };

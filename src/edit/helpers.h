@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <set>
+#include <span>
 #include <vector>
 
 namespace edit {
@@ -63,5 +64,19 @@ SpanList normal_form(const SpanList& spans, std::vector<int> points, Adjust adju
     }
     return out;
 }
+
+// The spans of lines [lo, lo + n) once toggle t is done (forward) or taken
+// back, built from their spans now, `fmt` and `lines` starting at line lo.
+// Taking it back gives the spans exactly as they were before it was done,
+// given the record toggle_of made.
+std::vector<SpanList> toggled_spans(std::span<const SpanList> fmt, std::span<const Text> lines, int lo,
+                                    const FormatToggle& t, bool forward);
+
+// Switching `bit` over the selection: on, unless every selected character has
+// it already. Gives the record, which holds the bit as it was, flip by flip,
+// and the spans of only those lines that taking it back would not give
+// exactly; `done` gets the spans of the selected lines after it.
+FormatToggle toggle_of(const std::vector<SpanList>& fmt, const std::vector<Text>& lines, const SelectionRange& range,
+                       FormatFlags bit, std::vector<SpanList>& done);
 
 }  // namespace edit

@@ -41,59 +41,126 @@ void Editor::_delete_selection() {
 void Editor::_apply_fmt_to_selection(FormatFlags toggle_bit) {
     auto range = _sel_range();
     if (!range) return;
-    auto [sy, sx, ey, ex] = *range;
-    auto selected_cols = [&](int ly) {
-        int a = ly == sy ? sx : 0;
-        int b = ly == ey ? ex : static_cast<int>(lines[ly].size());
-        return std::pair{a, b};
-    };
-    // Switch the bit off only when every selected character has it. Each
-    // piece between span boundaries has one format, so test pieces.
-    bool turn_off = true;
-    for (int ly = sy; ly <= ey && turn_off; ++ly) {
-        auto [a, b] = selected_cols(ly);
-        if (a >= b) continue;
-        std::vector<int> starts{a};
-        for (const auto& sp : fmt_lines[ly]) {
-            for (int x : {sp.start, sp.end}) {
-                if (x > a && x < b) starts.push_back(x);
-            }
-        }
-        for (int x : starts) {
-            if (!(edit::format_over(fmt_lines[ly], x) & toggle_bit)) {
-                turn_off = false;
-                break;
-            }
-        }
-    }
     RangeEdit e;
-    e.lo = sy;
-    e.hi = ey + 1;
-    e.lines.reserve(ey + 1 - sy);
-    e.fmt.reserve(ey + 1 - sy);
-    for (int ly = sy; ly <= ey; ++ly) {
-        e.lines.push_back(lines[ly]);
-        auto [a, b] = selected_cols(ly);
-        if (a >= b) {
-            e.fmt.push_back(fmt_lines[ly]);
-            continue;
-        }
-        int len = static_cast<int>(lines[ly].size());
-        std::vector<int> points{a, b};
-        for (const auto& sp : fmt_lines[ly]) {
-            points.push_back(sp.start);
-            points.push_back(sp.end);
-        }
-        std::erase_if(points, [len](int x) { return x < 0 || x > len; });
-        e.fmt.push_back(edit::normal_form(fmt_lines[ly], std::move(points), [&](int x0, FormatFlags f) {
-            if (x0 < a || x0 >= b) return f;
-            return turn_off ? (f & ~toggle_bit) : (f | toggle_bit);
-        }));
-    }
-    e.marks = edit::marks_in(pagebreak_lines, sy, ey + 1);
+    e.lo = range->start_line;
+    e.hi = range->end_line + 1;
+    // Only the spans change: the record holds how, not the lines.
+    e.toggle = edit::toggle_of(fmt_lines, lines, *range, toggle_bit, e.fmt);
     e.cy = cy;
     e.cx = cx;
     e.clear_selection = true;
-    e.message = Text(toggle_bit == FMT_BOLD ? U"Bold " : U"Italic ") + (turn_off ? WORD_OFF : WORD_ON) + U" on selection";
+    e.message = Text(toggle_bit == FMT_BOLD ? U"Bold " : U"Italic ") + (e.toggle->on ? WORD_ON : WORD_OFF) +
+                U" on selection";
     _replace_range(std::move(e));
 }
+
+namespace edit {
+
+namespace {
+
+// The columns of line ly that toggle t covers, its lines being [lo, lo + n).
+std::pair<int, int> toggle_cols(const FormatToggle& t, int lo, int n, int ly, int len) {
+    return {ly == lo ? t.sx : 0, ly == lo + n - 1 ? t.ex : len};
+}
+
+// The spans with the bit over columns [a, b) set where bit_at(x) says, cut
+// also at `cuts`; the rest of the line keeps its format.
+template <class BitAt>
+SpanList with_bit(const SpanList& spans, int len, int a, int b, FormatFlags bit, const std::vector<int>& cuts,
+                  BitAt bit_at) {
+    std::vector<int> points{a, b};
+    points.reserve(2 * spans.size() + 2 + cuts.size());
+    for (const auto& sp : spans) {
+        points.push_back(sp.start);
+        points.push_back(sp.end);
+    }
+    points.insert(points.end(), cuts.begin(), cuts.end());
+    std::erase_if(points, [len](int x) { return x < 0 || x > len; });
+    return normal_form(spans, std::move(points), [&](int x0, FormatFlags f) {
+        if (x0 < a || x0 >= b) return f;
+        return bit_at(x0) ? (f | bit) : (f & ~bit);
+    });
+}
+
+}  // namespace
+
+std::vector<SpanList> toggled_spans(std::span<const SpanList> fmt, std::span<const Text> lines, int lo,
+                                    const FormatToggle& t, bool forward) {
+    const int n = static_cast<int>(fmt.size());
+    std::vector<SpanList> out;
+    out.reserve(n);
+    bool state = t.first;  // the bit before the line's first selected character
+    size_t f = 0, x = 0;
+    std::vector<int> cuts;
+    for (int ly = lo; ly < lo + n; ++ly) {
+        const SpanList& spans = fmt[ly - lo];
+        const int len = static_cast<int>(lines[ly - lo].size());
+        auto [a, b] = toggle_cols(t, lo, n, ly, len);
+        cuts.clear();
+        for (; f < t.flips.size() && t.flips[f].first == ly; ++f) cuts.push_back(t.flips[f].second);
+        const bool start = state;
+        state ^= (cuts.size() % 2) != 0;
+        if (!forward && x < t.exact.size() && t.exact[x].first == ly) {
+            out.push_back(t.exact[x++].second);
+        } else if (a >= b) {
+            out.push_back(spans);
+        } else if (forward) {
+            out.push_back(with_bit(spans, len, a, b, t.bit, {}, [&](int) { return t.on; }));
+        } else {
+            out.push_back(with_bit(spans, len, a, b, t.bit, cuts, [&](int x0) {
+                auto flipped = std::upper_bound(cuts.begin(), cuts.end(), x0) - cuts.begin();
+                return start != (flipped % 2 != 0);
+            }));
+        }
+    }
+    return out;
+}
+
+FormatToggle toggle_of(const std::vector<SpanList>& fmt, const std::vector<Text>& lines, const SelectionRange& range,
+                       FormatFlags bit, std::vector<SpanList>& done) {
+    auto [sy, sx, ey, ex] = range;
+    const int n = ey + 1 - sy;
+    FormatToggle t;
+    t.sx = sx;
+    t.ex = ex;
+    t.bit = bit;
+    // The bit over the selection, a run at a time. Each piece between span
+    // boundaries has one format, so only the pieces' starts are looked at.
+    t.first = true;
+    bool seen = false, state = true;
+    std::vector<int> starts;
+    for (int ly = sy; ly <= ey; ++ly) {
+        auto [a, b] = toggle_cols(t, sy, n, ly, static_cast<int>(lines[ly].size()));
+        if (a >= b) continue;
+        starts.assign(1, a);
+        for (const auto& sp : fmt[ly]) {
+            for (int p : {sp.start, sp.end}) {
+                if (p > a && p < b) starts.push_back(p);
+            }
+        }
+        std::sort(starts.begin(), starts.end());
+        starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
+        for (int p : starts) {
+            const bool v = (format_over(fmt[ly], p) & bit) != 0;
+            if (!seen) {
+                t.first = state = v;
+                seen = true;
+            } else if (v != state) {
+                t.flips.push_back({ly, p});
+                state = v;
+            }
+        }
+    }
+    // Off only when every selected character has it.
+    t.on = !(t.first && t.flips.empty());
+    const std::span<const Text> selected(lines.data() + sy, n);
+    done = toggled_spans(std::span(fmt.data() + sy, n), selected, sy, t, true);
+    // The lines that taking it back would not give exactly keep their spans.
+    const std::vector<SpanList> back = toggled_spans(done, selected, sy, t, false);
+    for (int i = 0; i < n; ++i) {
+        if (back[i] != fmt[sy + i]) t.exact.push_back({sy + i, fmt[sy + i]});
+    }
+    return t;
+}
+
+}  // namespace edit

@@ -72,7 +72,7 @@ void cut_ends(Text& t, size_t front, size_t back) noexcept {
 void share_ends(UndoSnapshot& snap, const std::vector<Text>& lines) noexcept {
     auto& o = snap.old_lines;
     const int nn = snap.new_count;
-    if (snap.in_line || snap.head || snap.tail || o.empty() || nn == 0) return;
+    if (snap.in_line || snap.head || snap.tail || o.empty() || nn == 0 || !snap.rows.empty()) return;
     const Text& of = o.front();
     const Text& nf = lines[snap.lo];
     size_t head = static_cast<size_t>(std::mismatch(of.begin(), of.begin() + std::min(of.size(), nf.size()), nf.begin()).first -
@@ -145,27 +145,31 @@ void Editor::_finalize_undo(int hi_new) {
 void Editor::_replace_range(RangeEdit e) {
     const int lo = e.lo;
     const int hi = e.hi;
-    const int k = static_cast<int>(e.lines.size());
-    e.fmt.resize(e.lines.size());
+    // Lines changed in place, or only their spans: no line comes or goes,
+    // and the page breaks stay.
+    const bool in_place = !e.rows.empty() || e.toggle;
+    const int k = in_place ? hi - lo : static_cast<int>(e.lines.size());
+    if (!in_place) e.fmt.resize(e.lines.size());
 
     // Everything that can fail comes first.
     UndoSnapshot rec;
     rec.lo = lo;
     rec.old_count = hi - lo;
     rec.new_count = e.second ? e.first_count : k;
-    rec.old_marks = edit::marks_in(pagebreak_lines, lo, hi);
     rec.old_cx = cx;
     rec.old_cy = cy;
     rec.new_cy = e.second ? e.first_cursor.first : e.cy;
     rec.new_cx = e.second ? e.first_cursor.second : e.cx;
-    rec.old_lines.reserve(hi - lo);
-    rec.old_fmt.reserve(hi - lo);
-    std::set<int> marks = marks_after(pagebreak_lines, lo, hi, lo + k, e.marks);
-    rec.pbl_same = !e.second && marks == pagebreak_lines;
+    std::set<int> marks;
+    if (!in_place) {
+        rec.old_marks = edit::marks_in(pagebreak_lines, lo, hi);
+        rec.old_lines.reserve(hi - lo);
+        rec.old_fmt.reserve(hi - lo);
+        marks = marks_after(pagebreak_lines, lo, hi, lo + k, e.marks);
+    }
+    rec.pbl_same = in_place || (!e.second && marks == pagebreak_lines);
     std::set<int> folds;
-    if (e.folds == FoldRule::keep) {
-        folds = _folded_chapters;
-    } else if (e.folds != FoldRule::clear) {
+    if (e.folds != FoldRule::clear) {
         folds = _folded_chapters;
         if (e.folds == FoldRule::unfold_range) folds.erase(folds.lower_bound(lo), folds.lower_bound(hi));
         edit::remap_marks(folds, hi, lo + k);
@@ -180,13 +184,27 @@ void Editor::_replace_range(RangeEdit e) {
     pending.done = true;
 
     // Nothing below can fail.
-    for (int i = lo; i < hi; ++i) {
-        rec.old_lines.push_back(std::move(lines[i]));
-        rec.old_fmt.push_back(std::move(fmt_lines[i]));
+    if (e.toggle) {
+        // The old spans go; the record can make them again.
+        for (int i = lo; i < hi; ++i) fmt_lines[i].swap(e.fmt[i - lo]);
+        rec.toggle = std::move(e.toggle);
+    } else if (in_place) {
+        for (size_t i = 0; i < e.rows.size(); ++i) {
+            lines[e.rows[i]].swap(e.lines[i]);
+            fmt_lines[e.rows[i]].swap(e.fmt[i]);
+        }
+        rec.old_lines.swap(e.lines);
+        rec.old_fmt.swap(e.fmt);
+        rec.rows.swap(e.rows);
+    } else {
+        for (int i = lo; i < hi; ++i) {
+            rec.old_lines.push_back(std::move(lines[i]));
+            rec.old_fmt.push_back(std::move(fmt_lines[i]));
+        }
+        splice(lines, lo, hi - lo, std::move(e.lines));
+        splice(fmt_lines, lo, hi - lo, std::move(e.fmt));
+        pagebreak_lines.swap(marks);
     }
-    splice(lines, lo, hi - lo, std::move(e.lines));
-    splice(fmt_lines, lo, hi - lo, std::move(e.fmt));
-    pagebreak_lines.swap(marks);
     cy = e.cy;
     cx = e.cx;
     if (e.second) {
@@ -211,7 +229,7 @@ void Editor::_replace_range(RangeEdit e) {
     const bool had_folds = !_folded_chapters.empty();
     _map_lines_changed(lo, hi, k);
     _folded_chapters.swap(folds);
-    if (e.folds != FoldRule::keep) _folds_keep_headings();
+    _folds_keep_headings();
     if (had_folds || !_folded_chapters.empty()) _invalidate_map();
 }
 
@@ -229,6 +247,31 @@ std::tuple<int, int, int> Editor::_apply_snap(UndoSnapshot& snap, bool forward) 
     const int restored = forward ? snap.new_count : snap.old_count;
     const size_t head = snap.head;
     const size_t tail = snap.tail;
+    const int to_cx = forward ? snap.new_cx : snap.old_cx;
+    const int to_cy = forward ? snap.new_cy : snap.old_cy;
+
+    if (snap.toggle) {
+        // Spans alone: made from the toggle, the record stays as it is.
+        std::vector<SpanList> spans = edit::toggled_spans(std::span(fmt_lines.data() + lo, replaced),
+                                                          std::span(lines.data() + lo, replaced), lo, *snap.toggle,
+                                                          forward);
+        for (int i = 0; i < replaced; ++i) fmt_lines[lo + i].swap(spans[i]);
+        cx = to_cx;
+        cy = to_cy;
+        return {lo, replaced, restored};
+    }
+    if (!snap.rows.empty()) {
+        // Lines changed in place: the record's lines and the document's trade places.
+        for (size_t i = 0; i < snap.rows.size(); ++i) {
+            lines[snap.rows[i]].swap(put_lines[i]);
+            fmt_lines[snap.rows[i]].swap(put_fmt[i]);
+        }
+        keep_lines.swap(put_lines);
+        keep_fmt.swap(put_fmt);
+        cx = to_cx;
+        cy = to_cy;
+        return {lo, replaced, restored};
+    }
 
     std::vector<Text> took;
     std::vector<SpanList> took_fmt;
@@ -291,8 +334,8 @@ std::tuple<int, int, int> Editor::_apply_snap(UndoSnapshot& snap, bool forward) 
     keep_lines = std::move(took);
     keep_fmt = std::move(took_fmt);
     keep_marks = std::move(took_marks);
-    cx = forward ? snap.new_cx : snap.old_cx;
-    cy = forward ? snap.new_cy : snap.old_cy;
+    cx = to_cx;
+    cy = to_cy;
     return {lo, replaced, restored};
 }
 

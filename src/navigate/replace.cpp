@@ -3,9 +3,8 @@
 //
 // The size of the result is worked out before anything is built, and a
 // result past the limit is refused. Lines are built to their exact size, and
-// only the lines from the first occurrence to the last are replaced.
+// only the lines that hold an occurrence are replaced and recorded.
 #include "core/editor.h"
-#include "edit/helpers.h"
 #include "formats/zip.h"
 #include "navigate/replace.h"
 #include "platform/utf8.h"
@@ -135,12 +134,14 @@ void Editor::do_replace() {
     const long long grow_bytes = utf8_size(*repl) - utf8_size(*find);
     long long n = 0, bytes_now = 0;
     int first = -1, last = -1;
+    size_t changed = 0;
     bool line_too_long = false;
     for (int i = 0; i < static_cast<int>(lines.size()); ++i) {
         bytes_now += utf8_size(lines[i]) + (i > 0 ? 1 : 0);
         long long c = count_occurrences(lines[i], *find);
         if (c == 0) continue;
         n += c;
+        ++changed;
         if (first < 0) first = i;
         last = i;
         if (static_cast<long long>(lines[i].size()) + c * grow_chars > INT_MAX) line_too_long = true;
@@ -155,28 +156,25 @@ void Editor::do_replace() {
         return;
     }
 
+    // Only the lines with an occurrence are built, and only they are recorded.
     RangeEdit e;
     e.lo = first;
     e.hi = last + 1;
-    e.lines.reserve(e.hi - e.lo);
-    e.fmt.reserve(e.hi - e.lo);
+    e.rows.reserve(changed);
+    e.lines.reserve(changed);
+    e.fmt.reserve(changed);
+    size_t cy_len = lines[cy].size();
     for (int i = first; i <= last; ++i) {
-        if (lines[i].find(*find) == Text::npos) {
-            e.lines.push_back(lines[i]);
-            e.fmt.push_back(fmt_lines[i]);
-            continue;
-        }
+        if (lines[i].find(*find) == Text::npos) continue;
         auto [text, spans] = replace_in_line(lines[i], fmt_lines[i], *find, *repl);
+        if (i == cy) cy_len = text.size();
+        e.rows.push_back(i);
         e.lines.push_back(std::move(text));
         e.fmt.push_back(std::move(spans));
     }
-    e.marks = edit::marks_in(pagebreak_lines, first, last + 1);
     // The cursor keeps its line and, where it still can, its column.
-    const size_t cy_len = cy >= first && cy <= last ? e.lines[cy - first].size() : lines[cy].size();
     e.cy = cy;
     e.cx = std::min(cx, static_cast<int>(cy_len));
-    // Folded headings keep their line numbers, whatever their text became.
-    e.folds = FoldRule::keep;
     e.message = U"Replaced " + T(std::to_string(n)) + U" occurrence(s).";
     _replace_range(std::move(e));
 }
