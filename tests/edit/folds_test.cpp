@@ -1,5 +1,7 @@
 // Folded-chapter marks follow their heading lines through edits.
 #include "fixture.h"
+#include "platform/sys.h"
+#include "tables/constants.h"
 
 namespace {
 
@@ -57,6 +59,90 @@ TEST_F(Folds, UndoNeverLeavesAMarkOnANonHeading) {
     ed._folded_chapters = {2};
     ed.do_undo();  // the heading moves back up with its line
     EXPECT_EQ(ed._folded_chapters, Marks{1});
+}
+
+// An edit that leaves a folded heading no heading opens its chapter, whatever
+// the edit: the line is then typed in like any other.
+TEST_F(Folds, AMarkGoesWhenItsLineStopsBeingAHeading) {
+    sys_overrides().env["PATH"] = home.path();  // no clipboard programs: the internal clipboard
+    sys_overrides().env["WAYLAND_DISPLAY"] = std::nullopt;
+    sys_overrides().env["DISPLAY"] = std::nullopt;
+    struct Case {
+        const char* what;
+        std::vector<std::string> doc;
+        void (*edit)(Editor&, FakeScreen&);
+        std::string line_after;  // line 1
+        Marks folds_after;
+    };
+    const Case cases[] = {
+        {"replace all of the heading", {"intro", "# A", "body", "# B"},
+         [](Editor& e, FakeScreen& s) {
+             s.push_keys("# A\rXA\r");
+             e.do_replace();
+         },
+         "XA", {3}},
+        {"replace all of the mark", {"intro", "# A", "body", "# B"},
+         [](Editor& e, FakeScreen& s) {
+             s.push_keys("# \r#\r");
+             e.do_replace();
+         },
+         "#A", {}},
+        {"replace all keeping a heading", {"intro", "# A", "body", "# B"},
+         [](Editor& e, FakeScreen& s) {
+             s.push_keys("A\rC\r");
+             e.do_replace();
+         },
+         "# C", {1, 3}},
+        {"paste before the mark", {"intro", "# A", "body", "# B"},
+         [](Editor& e, FakeScreen&) {
+             Editor::_internal_clipboard = {U"X"};
+             Editor::_internal_clipboard_fmt = {{}};
+             Editor::_internal_clipboard_pbl = {};
+             e.cy = 1;
+             e.cx = 0;
+             e.do_paste();
+         },
+         "X# A", {3}},
+        {"undo of the edit that made the heading", {"intro", "XA", "body", "# B"},
+         [](Editor& e, FakeScreen& s) {
+             s.push_keys("XA\r# A\r");
+             e.do_replace();
+             e._folded_chapters.insert(1);
+             e.do_undo();
+         },
+         "XA", {3}},
+        {"redo of the edit that unmade it", {"intro", "# A", "body", "# B"},
+         [](Editor& e, FakeScreen& s) {
+             e._folded_chapters.clear();
+             s.push_keys("# A\rXA\r");
+             e.do_replace();
+             e.do_undo();
+             e._folded_chapters = {1, 3};
+             e.do_redo();
+         },
+         "XA", {3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        load(c.doc);
+        ed._undo_stack.clear();
+        ed._redo_stack.clear();
+        ed.search_term.clear();
+        for (int i = 0; i < static_cast<int>(ed.lines.size()); ++i) {
+            if (ed.lines[i].starts_with(U"# ")) ed._folded_chapters.insert(i);
+        }
+        at(1, 0);
+        c.edit(ed, screen);
+        EXPECT_EQ(text()[1], c.line_after);
+        EXPECT_EQ(ed._folded_chapters, c.folds_after);
+        expect_invariants(ed);
+        // Typing on the line goes in, or is refused while it is still folded.
+        at(1, 0);
+        ed._route_key('z');
+        const bool folded = c.folds_after.count(1) > 0;
+        EXPECT_EQ(text()[1], folded ? c.line_after : "z" + c.line_after);
+        EXPECT_EQ(ed.message, folded ? MSG_CHAPTER_FOLDED : Text());
+    }
 }
 
 }  // namespace

@@ -28,6 +28,8 @@ struct Record {
     std::vector<SpanList> old_fmt, new_fmt;
     std::vector<int> old_marks, new_marks;
     int old_cx, old_cy, new_cx, new_cy;
+    std::vector<int> rows;
+    std::optional<FormatToggle> toggle;
     bool operator==(const Record&) const = default;
 };
 
@@ -35,7 +37,7 @@ std::vector<Record> records(const std::deque<UndoSnapshot>& stack) {
     std::vector<Record> out;
     for (const UndoSnapshot& r : stack) {
         out.push_back({r.lo, r.old_count, r.new_count, r.head, r.tail, r.old_lines, r.new_lines, r.old_fmt,
-                       r.new_fmt, r.old_marks, r.new_marks, r.old_cx, r.old_cy, r.new_cx, r.new_cy});
+                       r.new_fmt, r.old_marks, r.new_marks, r.old_cx, r.old_cy, r.new_cx, r.new_cy, r.rows, r.toggle});
     }
     return out;
 }
@@ -106,6 +108,24 @@ void put(Editor& ed, int y, int x) {
     ed.cx = x;
 }
 
+// Edits whose records hold no lines of the range: Replace All over lines
+// with and without an occurrence, bold over spans that overlap.
+void replace_all(Editor& ed, FakeScreen& screen) {
+    screen.push_keys("ine\rINE\r");
+    put(ed, 1, 20);
+    ed.do_replace();
+    ed.search_term.clear();
+    ed.message.clear();
+}
+
+void bold_over_lines(Editor& ed) {
+    ed.fmt_lines[2] = {{0, 4, I}, {2, 6, B}};
+    ed._sel_anchor = Pos{0, 3};
+    put(ed, 3, 8);
+    ed._apply_fmt_to_selection(FMT_BOLD);
+    ed.message.clear();
+}
+
 const Command COMMANDS[] = {
     {"replace all",
      [](Editor& ed, FakeScreen& screen) {
@@ -129,10 +149,32 @@ const Command COMMANDS[] = {
      [](Editor& ed) { ed.do_insert_document(); }, 1},
     {"undo", [](Editor&, FakeScreen&) {}, [](Editor& ed) { ed.do_undo(); }, 0},
     {"redo", [](Editor&, FakeScreen&) {}, [](Editor& ed) { ed.do_redo(); }, 1},
+    {"undo of replace all", [](Editor& ed, FakeScreen& screen) { replace_all(ed, screen); },
+     [](Editor& ed) { ed.do_undo(); }, 0},
+    {"redo of replace all",
+     [](Editor& ed, FakeScreen& screen) {
+         replace_all(ed, screen);
+         ed.do_undo();
+     },
+     [](Editor& ed) { ed.do_redo(); }, 1},
+    {"undo of bold", [](Editor& ed, FakeScreen&) { bold_over_lines(ed); }, [](Editor& ed) { ed.do_undo(); }, 0},
+    {"redo of bold",
+     [](Editor& ed, FakeScreen&) {
+         bold_over_lines(ed);
+         ed.do_undo();
+     },
+     [](Editor& ed) { ed.do_redo(); }, 1},
     {"bold on a selection",
      [](Editor& ed, FakeScreen&) {
          ed._sel_anchor = Pos{1, 3};
          put(ed, 3, 2);
+     },
+     [](Editor& ed) { ed._apply_fmt_to_selection(FMT_BOLD); }, 1},
+    {"bold over spans that overlap",
+     [](Editor& ed, FakeScreen&) {
+         ed.fmt_lines[2] = {{0, 4, I}, {2, 6, B}};
+         ed._sel_anchor = Pos{0, 3};
+         put(ed, 3, 8);
      },
      [](Editor& ed) { ed._apply_fmt_to_selection(FMT_BOLD); }, 1},
     {"delete the selection",
@@ -232,6 +274,42 @@ TEST_F(Recover, ACommandThatFailsAtAnyAllocationChangesNothing) {
         EXPECT_EQ(back.lines, ed.lines);
         EXPECT_EQ(back.pagebreak_lines, ed.pagebreak_lines);
     }
+}
+
+// A character typed as several bytes whose insert fails keeps its bytes and
+// the goal column; the next character typed goes in alone.
+TEST_F(Recover, AFailedMultibyteCharacterKeepsItsBytesAndTheGoalColumn) {
+    auto setup = [&] {
+        load({"abc", "defgh"});
+        at(0, 1);
+        ed._undo_stack.clear();
+        ed._preferred_col = 4;
+        ed._utf8_buf.clear();
+        ed.modified = false;
+        ed._route_key(0xC3);
+    };
+    long failures = failing_alloc::each_failure(setup, [&] { ed._route_key(0xA9); }, [&](long n, bool threw) {
+        if (!threw) {  // a failure the screen map copes with: the character is in
+            EXPECT_EQ(text(), (V{"a\u00e9bc", "defgh"})) << "allocation " << n;
+            EXPECT_TRUE(ed._utf8_buf.empty());
+            return;
+        }
+        EXPECT_EQ(text(), (V{"abc", "defgh"})) << "allocation " << n;
+        EXPECT_EQ(ed._utf8_buf, "\xC3\xA9");
+        EXPECT_EQ(ed._preferred_col, 4);
+        EXPECT_EQ(std::pair(ed.cy, ed.cx), std::pair(0, 1));
+        EXPECT_TRUE(ed._undo_stack.empty());
+        EXPECT_FALSE(ed.modified);
+        ed._route_key(0xC3);
+        ed._route_key(0xBC);
+        EXPECT_EQ(text(), (V{"a\u00fcbc", "defgh"}));
+        EXPECT_TRUE(ed._utf8_buf.empty());
+        EXPECT_FALSE(ed._preferred_col);
+    });
+    EXPECT_GT(failures, 0);
+    EXPECT_EQ(text(), (V{"a\u00e9bc", "defgh"}));
+    EXPECT_TRUE(ed._utf8_buf.empty());
+    EXPECT_FALSE(ed._preferred_col);
 }
 
 // The real thing: commands that need more memory than there is, in a child

@@ -185,6 +185,110 @@ TEST_F(Undo, SamePageBreaksTellsWhetherTheSetMoved) {
     EXPECT_TRUE(ed._undo_stack.back().same_pagebreaks());
 }
 
+// Bold or italic keeps no text in its record, nor the lines' span lists:
+// only how the bit ran before, and the spans of lines it could not make again.
+TEST_F(Undo, FormatChangesRecordNoText) {
+    V doc;
+    std::vector<S> fmt;
+    for (int i = 0; i < 3000; ++i) {
+        doc.push_back(i % 3 == 2 ? "" : "words of line " + std::to_string(i));
+        fmt.push_back(i % 3 == 1 ? S{{0, 5, FMT_ITALIC}} : S{});
+    }
+    fmt[7] = {{0, 3, FMT_ITALIC}, {3, 6, FMT_ITALIC}};  // touching: not as bold off would make them
+    load(Doc{doc, fmt, {4, 900}});
+    const auto before = ed.fmt_lines;
+    ed._sel_anchor = Pos{0, 0};
+    at(2999, 0);
+    auto expect_lean = [&](const UndoSnapshot& r, size_t flips, size_t exact) {
+        EXPECT_TRUE(r.old_lines.empty() && r.new_lines.empty());
+        EXPECT_TRUE(r.old_fmt.empty() && r.new_fmt.empty());
+        ASSERT_TRUE(r.toggle);
+        EXPECT_EQ(r.toggle->flips.size(), flips);
+        EXPECT_EQ(r.toggle->exact.size(), exact);
+    };
+    // No bold at all, then bold throughout: no flip. Line 7's spans are the
+    // only ones that taking bold off again would not give as they were.
+    ed._apply_fmt_to_selection(FMT_BOLD);
+    expect_lean(ed._undo_stack.back(), 0, 1);
+    EXPECT_EQ(ed._undo_stack.back().toggle->exact.front(), (std::pair{7, fmt[7]}));
+    for (int round = 0; round < 3; ++round) {
+        ed._sel_anchor = Pos{0, 0};
+        ed._apply_fmt_to_selection(FMT_BOLD);
+        expect_lean(ed._undo_stack.back(), 0, 0);
+    }
+    // Italic at the start of every third line runs in and out: two flips each.
+    ed._sel_anchor = Pos{0, 0};
+    ed._apply_fmt_to_selection(FMT_ITALIC);
+    EXPECT_EQ(msg(), "Italic on on selection");
+    expect_lean(ed._undo_stack.back(), 2 * 1000, 0);
+    // Undone, the record is the same: redo makes the spans again from it.
+    const UndoSnapshot kept = ed._undo_stack.back();
+    ed.do_undo();
+    EXPECT_EQ(ed._redo_stack.back().toggle, kept.toggle);
+    expect_lean(ed._redo_stack.back(), 2 * 1000, 0);
+    for (int i = 0; i < 4; ++i) ed.do_undo();
+    EXPECT_EQ(ed.fmt_lines, before);
+    EXPECT_EQ(ed.lines.size(), 3000u);
+}
+
+// Each toggle, undone, gives back exactly what was there; redone, exactly
+// what it made; and so again.
+TEST_F(Undo, FormatChangesUndoAndRedoExactly) {
+    const int B = FMT_BOLD, I = FMT_ITALIC;
+    struct Case {
+        const char* what;
+        Doc doc;
+        SelectionRange sel;
+        FormatFlags bit;
+    };
+    const Case cases[] = {
+        {"plain lines", {{"one", "two", "three"}, {}, {}}, {0, 0, 2, 5}, B},
+        {"overlapping spans, part of a line", {{"abcdefgh"}, {{{0, 4, B}, {2, 7, I}}}, {}}, {0, 1, 0, 5}, I},
+        {"touching spans of one format", {{"abcdef"}, {{{0, 3, B}, {3, 6, B}}}, {}}, {0, 0, 0, 6}, B},
+        {"duplicate and unsorted spans", {{"abcdef"}, {{{4, 6, I}, {0, 2, B}, {0, 2, B}}}, {}}, {0, 1, 0, 5}, B},
+        {"ends at column 0", {{"abc", "def"}, {{{0, 1, B}}, {{0, 3, B}}}, {}}, {0, 0, 1, 0}, B},
+        {"bit across a line end", {{"abc", "def", "ghi"}, {{{1, 3, B}}, {{0, 2, B}}, {}}, {}}, {0, 0, 2, 3}, B},
+        {"empty lines and page breaks", {{"# A", "", "x y", "", "# B"}, {{}, {}, {{0, 1, I}}, {}, {}}, {0, 4}},
+         {0, 2, 4, 2}, I},
+        {"all set: off", {{"ab", "cd"}, {{{0, 2, B | I}}, {{0, 2, B}}}, {}}, {0, 0, 1, 2}, B},
+        {"one character", {{"abc"}, {{{0, 3, I}}}, {}}, {0, 1, 0, 2}, B},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        load(c.doc);
+        ed._undo_stack.clear();
+        ed._redo_stack.clear();
+        ed._folded_chapters = c.doc.lines[0].starts_with("# ") ? std::set<int>{0} : std::set<int>{};
+        ed.modified = false;
+        ed._sel_anchor = Pos{c.sel.start_line, c.sel.start_col};
+        at(c.sel.end_line, c.sel.end_col);
+        auto lines0 = ed.lines;
+        auto fmt0 = ed.fmt_lines;
+        auto pbl0 = ed.pagebreak_lines;
+        auto folds0 = ed._folded_chapters;
+        ed._apply_fmt_to_selection(c.bit);
+        auto fmt1 = ed.fmt_lines;
+        EXPECT_NE(fmt1, fmt0);
+        for (int round = 0; round < 2; ++round) {
+            ed.do_undo();
+            EXPECT_EQ(ed.lines, lines0);
+            EXPECT_EQ(ed.fmt_lines, fmt0);
+            EXPECT_EQ(ed.pagebreak_lines, pbl0);
+            EXPECT_EQ(ed._folded_chapters, folds0);
+            EXPECT_EQ(std::pair(ed.cy, ed.cx), std::pair(c.sel.end_line, c.sel.end_col));
+            EXPECT_FALSE(ed._sel_anchor);
+            EXPECT_TRUE(ed.modified);
+            expect_invariants(ed);
+            ed.do_redo();
+            EXPECT_EQ(ed.lines, lines0);
+            EXPECT_EQ(ed.fmt_lines, fmt1);
+            EXPECT_EQ(ed.pagebreak_lines, pbl0);
+            EXPECT_EQ(ed._folded_chapters, folds0);
+            expect_invariants(ed);
+        }
+    }
+}
+
 // Random edits, then undo them one by one (each step must give back the
 // document as it stood before that edit), then redo them all.
 TEST_F(Undo, RandomEditsUndoAndRedoExactly) {

@@ -61,6 +61,83 @@ TEST(Replace, WholeDocumentInOneUndoStep) {
     EXPECT_EQ(f.doc()[0], "baanaanaa");
 }
 
+// The record holds the lines that had an occurrence, as they were, and none
+// of the unchanged lines between them.
+TEST(Replace, RecordHoldsOnlyTheChangedLines) {
+    std::vector<std::string> doc;
+    for (int i = 0; i < 1000; ++i) doc.push_back("line " + std::to_string(i));
+    for (int i : {10, 500, 990}) doc[i] += " xx";
+    EditorOnFakeScreen f(doc);
+    f.ed.fmt_lines[500] = {{0, 4, B}};
+    f.screen.push_keys("xx\ry\r");
+    f.ed.do_replace();
+    EXPECT_EQ(f.msg(), "Replaced 3 occurrence(s).");
+    const UndoSnapshot& r = f.ed._undo_stack.back();
+    EXPECT_EQ(r.rows, (std::vector<int>{10, 500, 990}));
+    EXPECT_EQ(r.old_lines, (std::vector<Text>{U"line 10 xx", U"line 500 xx", U"line 990 xx"}));
+    EXPECT_EQ(r.old_fmt, (std::vector<SpanList>{{}, {{0, 4, B}}, {}}));
+    EXPECT_TRUE(r.new_lines.empty() && r.new_fmt.empty());
+    EXPECT_EQ(f.doc()[500], "line 500 y");
+    f.ed.do_undo();
+    EXPECT_EQ(f.doc(), doc);
+    const UndoSnapshot& back = f.ed._redo_stack.back();
+    EXPECT_EQ(back.new_lines, (std::vector<Text>{U"line 10 y", U"line 500 y", U"line 990 y"}));
+    EXPECT_TRUE(back.old_lines.empty());
+}
+
+// Undone, Replace All gives back exactly what was there; redone, exactly
+// what it made; and so again.
+TEST(Replace, UndoAndRedoExactly) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> doc;
+        std::vector<SpanList> fmt;
+        std::set<int> pbl, folds;
+        Pos cursor;
+        std::string keys;
+    };
+    const std::vector<Case> cases = {
+        {"lines between kept", {"a x", "b", "c x", "d"}, {{{0, 1, B}}, {{0, 1, I}}, {}, {}}, {1, 3}, {}, {2, 3},
+         "x\rlonger\r"},
+        {"cursor past the shortened line", {"abcabc", "zz", "abc"}, {{{0, 6, B}, {2, 4, I}}, {}, {}}, {}, {}, {0, 6},
+         "bc\r\r"},
+        {"one line only", {"# H", "one two one"}, {}, {0}, {0}, {1, 11}, "one\r1\r"},
+        {"heading stays a heading", {"# H x", "body", "# G"}, {}, {}, {0, 2}, {1, 0}, "x\ryy\r"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EditorOnFakeScreen f(c.doc);
+        if (!c.fmt.empty()) f.ed.fmt_lines = c.fmt;
+        f.ed.pagebreak_lines = c.pbl;
+        f.ed._folded_chapters = c.folds;
+        f.ed.cy = c.cursor.first;
+        f.ed.cx = c.cursor.second;
+        const auto lines0 = f.ed.lines;
+        const auto fmt0 = f.ed.fmt_lines;
+        f.screen.push_keys(c.keys);
+        f.ed.do_replace();
+        ASSERT_EQ(f.ed._undo_stack.size(), 1u) << f.msg();
+        const auto lines1 = f.ed.lines;
+        const auto fmt1 = f.ed.fmt_lines;
+        const auto folds1 = f.ed._folded_chapters;
+        const Pos cursor1{f.ed.cy, f.ed.cx};
+        for (int round = 0; round < 2; ++round) {
+            f.ed.do_undo();
+            EXPECT_EQ(f.ed.lines, lines0);
+            EXPECT_EQ(f.ed.fmt_lines, fmt0);
+            EXPECT_EQ(f.ed.pagebreak_lines, c.pbl);
+            EXPECT_EQ((Pos{f.ed.cy, f.ed.cx}), c.cursor);
+            EXPECT_TRUE(f.ed.modified);
+            f.ed.do_redo();
+            EXPECT_EQ(f.ed.lines, lines1);
+            EXPECT_EQ(f.ed.fmt_lines, fmt1);
+            EXPECT_EQ(f.ed.pagebreak_lines, c.pbl);
+            EXPECT_EQ(f.ed._folded_chapters, folds1);
+            EXPECT_EQ((Pos{f.ed.cy, f.ed.cx}), cursor1);
+        }
+    }
+}
+
 TEST(Replace, CursorColumnLimitedToShorterLine) {
     EditorOnFakeScreen f({"abcabc", "abcabc"});
     f.ed.cy = 0;
