@@ -1,5 +1,6 @@
 // Cost of typing in a long document against a one-page one, and the memory
-// that two hundred bulk edits leave in the undo history.
+// that two hundred bulk edits and forty whole-document bold toggles leave in
+// the undo history.
 //
 // usage: edit_bench NOVEL.txt   (from make_novel)
 #include "core/editor.h"
@@ -233,6 +234,36 @@ int main(int argc, char** argv) {
     std::printf("200 bulk edits: %.1f ms each; undo memory %.2f MB (heap growth %.2f MB)\n", ms / 200,
                 (static_cast<double>(with_history) - without_history) / 1e6,
                 (static_cast<double>(with_history) - base) / 1e6);
+
+    // Forty whole-document bold toggles: their records hold how the bit ran,
+    // not the text, so together they must cost less than the document.
+    ed._undo_stack.clear();
+    ed._redo_stack.clear();
+    ed.lines = {Text()};
+    ed.fmt_lines = {SpanList()};
+    malloc_trim(0);
+    const size_t empty = heap_in_use();
+    load(ed, novel);
+    ed._invalidate_map();
+    malloc_trim(0);
+    const size_t document = heap_in_use() - empty;
+    t0 = Clock::now();
+    for (int i = 0; i < 40; ++i) {
+        ed._sel_anchor = Pos{0, 0};
+        ed.cy = static_cast<int>(ed.lines.size()) - 1;
+        ed.cx = static_cast<int>(ed.lines[ed.cy].size());
+        ed._apply_fmt_to_selection(FMT_BOLD);
+    }
+    ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+    with_history = heap_in_use();
+    ed._undo_stack.clear();
+    malloc_trim(0);
+    without_history = heap_in_use();
+    const double toggles = static_cast<double>(with_history) - static_cast<double>(without_history);
+    std::printf("40 whole-document bold toggles: %.1f ms each; undo memory %.2f MB against the document's %.2f MB "
+                "(budget: less) %s\n",
+                ms / 40, toggles / 1e6, static_cast<double>(document) / 1e6,
+                toggles < static_cast<double>(document) ? "ok" : "OVER");
 
     paste_and_undo(ed, novel);
     return 0;
