@@ -89,6 +89,25 @@ case_fold_chapter() {
     [ "$(e2e_file doc.txt)" = $'# One\nfirst body\n# Two\nsecond body' ] || e2e_fail "doc.txt changed"
 }
 
+# Replace All that turns a folded heading into text opens its chapter: the
+# line then takes typing like any other.
+case_replace_all_over_folded_heading() {
+    start_with_lines "$1" "# A" "first body" "# B" "second body"
+    e2e_key Escape
+    e2e_type "#"
+    e2e_wait_for "Chapter folded: A"
+    e2e_assert_screen_lacks "first body"
+    e2e_replace_all "# A" "XA"
+    e2e_wait_for "Replaced 1 occurrence(s)."
+    e2e_wait_for "first body"
+    e2e_assert_screen_lacks "Folded (ESC # to unfold)"
+    e2e_type "z"
+    e2e_wait_for "zXA"
+    e2e_assert_screen_lacks "$FOLDED_REFUSAL"
+    quit_without_saving
+    [ "$(e2e_file doc.txt)" = $'# A\nfirst body\n# B\nsecond body' ] || e2e_fail "doc.txt changed"
+}
+
 # Arrow keys at the exit question, in the forms a terminal sends them: the
 # whole sequence is one key, and nothing of it reaches the document.
 case_arrow_at_exit_question() {
@@ -117,7 +136,8 @@ case_arrow_at_exit_question() {
     [ "$(e2e_file doc.txt)" = "draft" ] || e2e_fail "doc.txt changed"
 }
 
-for c in case_find_and_step case_replace_all_and_undo case_fold_chapter case_arrow_at_exit_question; do
+for c in case_find_and_step case_replace_all_and_undo case_fold_chapter case_replace_all_over_folded_heading \
+    case_arrow_at_exit_question; do
     ("$c" "$1") || { echo "in $c" >&2; exit 1; }
 done
 e2e_pass
