@@ -6,7 +6,8 @@
 // slot on the stack) and then puts it in place with moves and swaps that
 // cannot fail. A record keeps only the side of its edit that is not in the
 // document, so undo and redo swap lines with the document instead of copying
-// them, and a bulk edit's record costs the lines it changed, once.
+// them, and a bulk edit's record costs the lines it changed, once; a change
+// of bold or italic keeps no lines, only how to make the spans again.
 #include "core/editor.h"
 #include "edit/helpers.h"
 #include "platform/utf8.h"
