@@ -89,7 +89,7 @@ using KeyMap = std::vector<std::pair<ActionName, KeyCode>>;
 // first `head` characters of the range's first line and the last `tail`
 // characters of its last line stay in the document only. A keystroke in a
 // very long line thus records the character, not the line. Span lists are
-// kept whole per line (they are shared, never copied deeply).
+// kept whole per line: a keystroke's record holds a copy of its line's list.
 struct UndoSnapshot {
     int lo = 0;
     size_t head = 0;
@@ -111,6 +111,4 @@ struct UndoSnapshot {
     bool pbl_same = true;
     // A keystroke inside one line: head and tail are set when it is pushed.
     bool in_line = false;
-
-    bool same_pagebreaks() const { return pbl_same; }
 };
