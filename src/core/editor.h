@@ -80,6 +80,8 @@ public:
     void _command_page_break();
     void _command_mark();
     void do_exit();
+    // The start-up font and the terminal's own cursor shape, on every way out.
+    void _give_back_terminal_looks();
     void _load_start_document();
     void _complete_settings();
 
@@ -140,18 +142,13 @@ public:
     // end render
 
     // ---- Editing, formatting spans and undo (src/edit) ----
-    // Spans of a line: never changed in place, always replaced by a new list.
     FormatFlags _fmt_at(int ly, int cx) const;
     void _sync_cur_fmt();
-    void _fmt_insert_char(int ly, int cx, FormatFlags fmt);
-    // The same for n characters inserted at once.
-    void _fmt_insert_chars(int ly, int cx, int n, FormatFlags fmt);
-    void _fmt_delete_char(int ly, int cx);
-    // The same changes as new lists, the line's own left as it is.
+    // A line's spans after an edit, built as new lists with the line's own
+    // left as it is: an edit puts them in only once nothing else can fail.
     SpanList _fmt_with_inserted(int ly, int cx, int n, FormatFlags fmt) const;
     SpanList _fmt_with_deleted(int ly, int cx) const;
     std::pair<SpanList, SpanList> _fmt_split_line(int ly, int cx) const;
-    void _fmt_join_lines(int ly, int offset);
     bool _has_formatting() const;
     static SpanList _merge_spans(const SpanList& spans);
     static SpanList _fmt_remove_range(const SpanList& fl, int a, int b);
@@ -326,8 +323,6 @@ public:
     void font_reset();
     void _persist_font();
     void _restore_startup_font();
-    // The start-up font and the terminal's own cursor shape, on every way out.
-    void _give_back_terminal_looks();
     // end zoom
 
     // ---- Help, about, tutorial, character picker (src/help) ----

@@ -109,7 +109,7 @@ struct FormatToggle {
 // first `head` characters of the range's first line and the last `tail`
 // characters of its last line stay in the document only. A keystroke in a
 // very long line thus records the character, not the line. Span lists are
-// kept whole per line (they are shared, never copied deeply).
+// kept whole per line: a keystroke's record holds a copy of its line's list.
 struct UndoSnapshot {
     int lo = 0;
     size_t head = 0;
@@ -137,6 +137,4 @@ struct UndoSnapshot {
     std::vector<int> rows;
     // A change of format alone: no lines are held on either side.
     std::optional<FormatToggle> toggle;
-
-    bool same_pagebreaks() const { return pbl_same; }
 };

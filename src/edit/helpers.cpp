@@ -26,9 +26,4 @@ std::vector<int> marks_in(const std::set<int>& marks, int lo, int hi) {
     return out;
 }
 
-void replace_marks_in(std::set<int>& marks, int lo, int hi, const std::vector<int>& with) {
-    marks.erase(marks.lower_bound(lo), marks.lower_bound(hi));
-    for (int m : with) marks.insert(m);
-}
-
 }  // namespace edit

@@ -21,9 +21,6 @@ void remap_marks(std::set<int>& marks, int hi_old, int hi_new);
 // The marks in [lo, hi), in order.
 std::vector<int> marks_in(const std::set<int>& marks, int lo, int hi);
 
-// Replaces the marks in [lo, hi) by the given ones.
-void replace_marks_in(std::set<int>& marks, int lo, int hi, const std::vector<int>& with);
-
 // A chapter heading: a line that begins with "# ".
 inline bool is_heading(const Text& line) { return line.starts_with(CHAPTER_PREFIX); }
 

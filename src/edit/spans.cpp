@@ -1,6 +1,6 @@
 // Formatting spans of a line: upkeep for each kind of text change, lookup and
-// normalisation. A stored span list is never changed in place, because undo
-// records may hold it too: every change stores a new list.
+// normalisation. Each change builds a new list and leaves the line's own as it
+// is, so an edit that fails before it puts the list in changes nothing.
 #include "core/editor.h"
 #include "edit/helpers.h"
 
@@ -12,8 +12,6 @@ FormatFlags Editor::_fmt_at(int ly, int cx) const {
 }
 
 void Editor::_sync_cur_fmt() { _cur_fmt = _fmt_at(cy, std::max(0, cx - 1)); }
-
-void Editor::_fmt_insert_char(int ly, int cx, FormatFlags fmt) { _fmt_insert_chars(ly, cx, 1, fmt); }
 
 namespace edit {
 
@@ -80,20 +78,10 @@ SpanList Editor::_fmt_with_inserted(int ly, int cx, int n, FormatFlags fmt) cons
     return edit::with_inserted(fmt_lines[ly], cx, n, fmt);
 }
 
-void Editor::_fmt_insert_chars(int ly, int cx, int n, FormatFlags fmt) {
-    fmt_lines[ly] = _fmt_with_inserted(ly, cx, n, fmt);
-}
-
 SpanList Editor::_fmt_with_deleted(int ly, int cx) const { return edit::without_char(fmt_lines[ly], cx); }
-
-void Editor::_fmt_delete_char(int ly, int cx) { fmt_lines[ly] = _fmt_with_deleted(ly, cx); }
 
 std::pair<SpanList, SpanList> Editor::_fmt_split_line(int ly, int cx) const {
     return edit::split_spans(fmt_lines[ly], cx);
-}
-
-void Editor::_fmt_join_lines(int ly, int offset) {
-    fmt_lines[ly] = edit::joined_spans(fmt_lines[ly], fmt_lines[ly + 1], offset);
 }
 
 bool Editor::_has_formatting() const {

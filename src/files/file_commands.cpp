@@ -302,7 +302,7 @@ void Editor::do_insert_document() {
     for (int q : doc.pagebreak_lines) {
         if (q >= 0 && q < n) e.marks.push_back(y + q);
     }
-    // Fold marks would point at the wrong lines now.
+    // Insert unfolds every chapter, as Open does.
     e.folds = FoldRule::clear;
     e.cy = y + n - 1;
     e.cx = k;

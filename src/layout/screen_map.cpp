@@ -245,7 +245,7 @@ void Editor::_splice_sep_prefix(int flat_start, int remove_count, const std::vec
 }
 
 void Editor::_undo_update_map(const UndoSnapshot& snap, int lo, int old_len, int new_len) {
-    if (old_len <= 20 && new_len <= 20 && snap.same_pagebreaks())
+    if (old_len <= 20 && new_len <= 20 && snap.pbl_same)
         _update_map_lines(lo, lo + old_len, new_len);
     else
         _invalidate_map();

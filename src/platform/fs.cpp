@@ -249,10 +249,6 @@ bool copy_extended_attributes(int from, int to) {
     return true;
 }
 
-// Replaces the target by a new file renamed over it. Returns false, having
-// changed nothing, when that would not keep the file as the user knows it:
-// the directory refuses new files while the file itself is writable, or the
-// old owner and group, or its extended attributes, cannot be given to the new file.
 // The file state of an open file, as file_identity gives it.
 void take_state(const struct stat& st, FileIdentity& id) {
     id.exists = true;

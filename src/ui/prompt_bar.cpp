@@ -26,7 +26,8 @@ void Editor::_draw_prompt_bar(const Text& prompt_str, const Text& value, int pos
 
 namespace {
 
-// Waits up to `seconds` for a key in no-delay mode; -1 when none came.
+// Sleeps all of `seconds`, then takes a key that came meanwhile (no-delay
+// mode); -1 when none came.
 KeyCode poll_key(Screen* scr, double seconds) {
     sleep_seconds(seconds);
     return scr->getch();

@@ -293,11 +293,12 @@ TEST_F(ClipboardTest, MarksBehindThePasteFollowTheirLines) {
     EXPECT_EQ(ed->_folded_chapters, std::set<int>{4});
 }
 
-// A long paste adjusts the spans in one pass; the result is what typing the
-// same characters one by one gives.
+// A paste without formatting of its own adjusts the spans in one pass; the
+// result is what typing the same characters one by one gives.
 TEST_F(ClipboardTest, SpansAfterAPasteMatchTyping) {
     std::mt19937 rng(5);
     make();
+    const char* line = "xxxxxxxxxxxxxxxxxxxxxxxxxxxx";
     for (int round = 0; round < 3000; ++round) {
         SpanList spans;
         for (int i = rng() % 5; i > 0; --i) {
@@ -306,9 +307,16 @@ TEST_F(ClipboardTest, SpansAfterAPasteMatchTyping) {
         }
         int cx = rng() % 24, n = 1 + rng() % 6;
         FormatFlags fmt = rng() % 4;
-        ed->fmt_lines = {spans, spans};
-        for (int i = 0; i < n; ++i) ed->_fmt_insert_char(0, cx + i, fmt);
-        ed->_fmt_insert_chars(1, cx, n, fmt);
+        doc({line, line}, {spans, spans});
+        ed->cx = cx;
+        ed->_cur_fmt = fmt;
+        for (int i = 0; i < n; ++i) ed->insert_char(U'y');
+        Editor::_internal_clipboard = {Text(n, U'y')};
+        ed->cy = 1;
+        ed->cx = cx;
+        ed->_cur_fmt = fmt;
+        ed->do_paste();
+        ASSERT_EQ(ed->lines[1], ed->lines[0]) << "round " << round;
         ASSERT_EQ(ed->fmt_lines[1], ed->fmt_lines[0]) << "round " << round;
     }
 }

@@ -33,6 +33,7 @@ TEST_F(Spans, SyncTakesTheCharacterBeforeTheCursor) {
     }
 }
 
+// Typing one character at col with the typing format fmt.
 TEST_F(Spans, InsertCharTable) {
     struct { S before; int col; FormatFlags fmt; S after; } cases[] = {
         {{{0, 6, 1}}, 2, 0, {{0, 7, 1}}},
@@ -49,11 +50,14 @@ TEST_F(Spans, InsertCharTable) {
     };
     for (const auto& c : cases) {
         one_line(12, c.before);
-        ed._fmt_insert_char(0, c.col, c.fmt);
+        at(0, c.col);
+        ed._cur_fmt = c.fmt;
+        ed.insert_char(U'y');
         EXPECT_EQ(ed.fmt_lines[0], c.after) << "col " << c.col << " fmt " << c.fmt;
     }
 }
 
+// The character at col removed, by Delete before it or Backspace after it.
 TEST_F(Spans, DeleteCharTable) {
     struct { S before; int col; S after; } cases[] = {
         {{{0, 6, 1}}, 2, {{0, 5, 1}}},
@@ -64,9 +68,17 @@ TEST_F(Spans, DeleteCharTable) {
         {{{0, 2, 1}, {3, 5, 1}}, 2, {{0, 2, 1}, {2, 4, 1}}},  // touching now, not merged
     };
     for (const auto& c : cases) {
-        one_line(8, c.before);
-        ed._fmt_delete_char(0, c.col);
-        EXPECT_EQ(ed.fmt_lines[0], c.after) << c.col;
+        for (bool del : {true, false}) {
+            one_line(8, c.before);
+            if (del) {
+                at(0, c.col);
+                ed.delete_char();
+            } else {
+                at(0, c.col + 1);
+                ed.backspace();
+            }
+            EXPECT_EQ(ed.fmt_lines[0], c.after) << c.col << (del ? " Delete" : " Backspace");
+        }
     }
 }
 
@@ -88,9 +100,10 @@ TEST_F(Spans, SplitTable) {
 
 TEST_F(Spans, JoinAppendsShiftedSpansWithoutMerging) {
     load(Doc{{"abc", "de"}, {{{0, 3, 1}}, {{0, 2, 1}}}, {}});
-    ed._fmt_join_lines(0, 3);
+    at(0, 3);
+    ed.delete_char();
     EXPECT_EQ(ed.fmt_lines[0], (S{{0, 3, 1}, {3, 5, 1}}));
-    EXPECT_EQ(ed.fmt_lines.size(), 2u);  // the caller removes entry 1
+    EXPECT_EQ(ed.fmt_lines.size(), 1u);
 }
 
 TEST(MergeSpans, Table) {

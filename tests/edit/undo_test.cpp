@@ -112,7 +112,7 @@ TEST_F(Undo, BulkRecordsKeepOnlyWhatChanged) {
     EXPECT_EQ(del.lo, 400);
     EXPECT_EQ(del.old_lines.size(), 1u);
     EXPECT_EQ(del.new_count, 0);
-    EXPECT_FALSE(del.same_pagebreaks());  // the mark before line 500 moved
+    EXPECT_FALSE(del.pbl_same);  // the mark before line 500 moved
 
     at(700, 0);
     ed.insert_pagebreak();
@@ -177,12 +177,12 @@ TEST_F(Undo, SamePageBreaksTellsWhetherTheSetMoved) {
     load(Doc{{"a", "b", "c"}, {}, {2}});
     at(0, 1);
     ed.insert_char(U'x');
-    EXPECT_TRUE(ed._undo_stack.back().same_pagebreaks());
+    EXPECT_TRUE(ed._undo_stack.back().pbl_same);
     ed.insert_newline();  // the mark before "c" moves
-    EXPECT_FALSE(ed._undo_stack.back().same_pagebreaks());
+    EXPECT_FALSE(ed._undo_stack.back().pbl_same);
     at(3, 1);
     ed.insert_newline();  // nothing behind it
-    EXPECT_TRUE(ed._undo_stack.back().same_pagebreaks());
+    EXPECT_TRUE(ed._undo_stack.back().pbl_same);
 }
 
 // Bold or italic keeps no text in its record, nor the lines' span lists:
