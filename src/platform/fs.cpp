@@ -697,7 +697,9 @@ size_t name_max(const std::string& dir) {
 
 std::optional<ForeignOwner> foreign_owner_on_path(const std::string& path) {
     const uid_t me = ::geteuid();
-    auto theirs = [me](const struct stat& st, bool root_too) { return st.st_uid != me && !(root_too && st.st_uid == 0); };
+    auto theirs = [me](const struct stat& st, bool root_is_own) {
+        return st.st_uid != me && !(root_is_own && st.st_uid == 0);
+    };
     std::string start = path;
     if (start.empty()) return std::nullopt;
     if (start[0] != '/') {
