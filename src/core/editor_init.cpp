@@ -160,7 +160,9 @@ void Editor::_complete_settings() {
     complete(SETTING_CURSOR_BLINK, true);
     complete(SETTING_TYPEWRITER, std::string(SETTING_NO));
     complete(SETTING_HIDE_DOTFILES, true);
-    // A failed write is not reported; this run uses the completed values.
+    // This run uses the completed values whether or not they could be
+    // written; only a file kept from being written (read in part, or another
+    // user's) is told, after exit, by save_settings.
     if (added) save_settings(cfg);
 
     auto get = [&](std::string_view key) -> const SettingValue& { return *cfg.find(std::string(key)); };

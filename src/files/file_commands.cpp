@@ -11,6 +11,7 @@
 #include "platform/utf8.h"
 #include "tables/constants.h"
 
+#include <cstdlib>
 #include <exception>
 
 namespace {
@@ -44,11 +45,25 @@ void Editor::_remember_file(const std::string& path, const FileIdentity& identit
 
 namespace {
 
+// Where a name that is a link leads, for the questions: " (a link to
+// /x/y)", or " (it is now a link to /x/y)" where the name was no link, or led
+// elsewhere, when the document last read or wrote it. The end is shown as the
+// system resolves it, so that no ".." or linked folder in the link's text can
+// make it look like another file. Nothing for a name that is no link.
+Text link_note(const FileIdentity& now, const FileIdentity* known) {
+    if (!now.is_link) return U"";
+    std::string end = now.link_target;
+    if (char* real = ::realpath(now.link_target.c_str(), nullptr)) {
+        end = real;
+        std::free(real);
+    }
+    const bool is_new = known && !(known->is_link && known->link_target == now.link_target);
+    return (is_new ? U" (it is now a link to " : U" (a link to ") + utf8_decode_replace(end) + U")";
+}
+
 Text changed_question(const std::string& dest, const FileIdentity& known, const FileIdentity& now) {
-    Text q = U"'" + base_name(dest) + U"' was changed by another program since it was opened";
-    if (now.is_link && !(known.is_link && known.link_target == now.link_target))
-        q += U" (it is now a link to " + utf8_decode_replace(now.link_target) + U")";
-    return q + U". Overwrite? [y/n]";
+    return U"'" + base_name(dest) + U"' was changed by another program since it was opened" +
+           link_note(now, &known) + U". Overwrite? [y/n]";
 }
 
 }  // namespace
@@ -63,16 +78,19 @@ bool Editor::_confirm_overwrite(const std::string& dest, const FileIdentity& now
     if (filepath && _known_file && _known_file->exists) {
         // Under the document's own name: the file, and the link it was
         // reached through, if any, must be the ones known. By another name
-        // (".." or a link to it): the same file, unchanged.
+        // (".." or another hard link): the same file, unchanged. A symbolic
+        // link to it is asked about like any other existing name.
         const bool own_name = absolute_normalised(dest) == absolute_normalised(*filepath);
-        if (own_name || (now.dev == _known_file->dev && now.ino == _known_file->ino)) {
+        if (own_name || (!now.is_link && now.dev == _known_file->dev && now.ino == _known_file->ino)) {
             if (own_name ? now.same_as(*_known_file) : now.same_state(*_known_file)) return true;
             if (!_save_anyway(changed_question(dest, *_known_file, now))) return false;
             _overwrite_confirmed = true;
             return true;
         }
     }
-    if (!_save_anyway(U"'" + base_name(dest) + U"' already exists. Overwrite? [y/n]: ")) return false;
+    if (!_save_anyway(U"'" + base_name(dest) + U"' already exists" + link_note(now, nullptr) +
+                      U". Overwrite? [y/n]: "))
+        return false;
     _overwrite_confirmed = true;
     return true;
 }

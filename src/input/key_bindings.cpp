@@ -176,19 +176,11 @@ std::string compose_key_bindings_text(const std::optional<KeyBindingOverrides>& 
 bool write_key_bindings_file(const std::optional<KeyBindingOverrides>& overrides) {
     const auto& paths = config_paths();
     if (!paths) return false;  // no home: no configuration files at all
-    std::string text = compose_key_bindings_text(overrides);
     std::string err;
-    if (!make_config_dir(paths->config_dir, err)) {
-        config_warning("could not write keys.conf: " + err);
-        return false;
-    }
-    try {
-        atomic_write_file(paths->keys_path, text);
-    } catch (const std::exception& e) {
-        config_warning("could not write keys.conf: " + std::string(e.what()));
-        return false;
-    }
-    return true;
+    if (write_config_file(paths->keys_path, compose_key_bindings_text(overrides), err) == ConfigWrite::Written)
+        return true;
+    config_warning("could not write keys.conf: " + err);
+    return false;
 }
 
 KeyMap load_key_bindings() {

@@ -14,6 +14,7 @@
 #include <array>
 #include <climits>
 #include <map>
+#include <set>
 #include <string_view>
 #include <unordered_map>
 #include <unistd.h>
@@ -31,6 +32,13 @@ struct UnreadFile {
 std::map<std::string, UnreadFile>& unread_settings_files() {
     static std::map<std::string, UnreadFile> files;
     return files;
+}
+
+// Settings files left alone in this run because another user has a hand on
+// the way to them, each told once.
+std::set<std::string>& not_own_settings_told() {
+    static std::set<std::string> told;
+    return told;
 }
 
 // Legacy JSON nested deeper than this is left out of the migration: no
@@ -357,14 +365,19 @@ bool save_settings(const SettingsMap& cfg, std::string* error) {
         }
         return fail("settings file was not read completely: " + paths->settings_path);
     }
-    std::string text = compose_settings_text(cfg);
-    if (!make_config_dir(paths->config_dir, err)) return fail(err);
-    try {
-        atomic_write_file(paths->settings_path, text);
-    } catch (const std::exception& e) {
-        return fail(e.what());
+    switch (write_config_file(paths->settings_path, compose_settings_text(cfg), err)) {
+    case ConfigWrite::Written:
+        return true;
+    case ConfigWrite::NotOwn:
+        // Told once a run, like a file read in part: every zoom step would
+        // say it again.
+        if (not_own_settings_told().insert(paths->settings_path).second)
+            config_warning("settings not saved: " + err + ", so the settings changed in this run were not stored");
+        break;
+    case ConfigWrite::Failed:
+        break;
     }
-    return true;
+    return fail(err);
 }
 
 bool store_setting(const std::string& key, SettingValue value) {

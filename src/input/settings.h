@@ -45,8 +45,10 @@ SettingsMap load_settings();
 // false, with the reason in *error, when it could not: the directory or file
 // cannot be written, there is no home directory, or the settings file could
 // not be read completely earlier in this run (so writing it back would lose
-// the part that was not read). That last refusal is the one the user is told
-// about, once per run, as a configuration warning on standard error.
+// the part that was not read), or another user owns a link on the way to it,
+// the file or its folder (write_config_file: the values then serve this run
+// only). Those two refusals are the ones the user is told about, once per run
+// each, as a configuration warning on standard error.
 bool save_settings(const SettingsMap& cfg, std::string* error = nullptr);
 // Sets one key in the settings file, keeping the rest; the result of save_settings.
 bool store_setting(const std::string& key, SettingValue value);

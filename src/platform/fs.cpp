@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -688,4 +689,68 @@ bool path_exists(const std::string& path) {
 size_t name_max(const std::string& dir) {
     long n = ::pathconf(dir.c_str(), _PC_NAME_MAX);
     return n > 0 ? static_cast<size_t>(n) : 255;
+}
+
+std::optional<ForeignOwner> foreign_owner_on_path(const std::string& path) {
+    const uid_t me = ::geteuid();
+    auto theirs = [me](const struct stat& st, bool root_is_own) {
+        return st.st_uid != me && !(root_is_own && st.st_uid == 0);
+    };
+    std::string start = path;
+    if (start.empty()) return std::nullopt;
+    if (start[0] != '/') {
+        char* cwd = ::getcwd(nullptr, 0);
+        if (!cwd) return std::nullopt;
+        start = std::string(cwd) + "/" + start;
+        std::free(cwd);
+    }
+    // Components still to walk, the next one last.
+    std::vector<std::string> todo;
+    auto push_components = [&todo](const std::string& text) {
+        std::vector<std::string> parts;
+        for (size_t at = 0; at <= text.size();) {
+            size_t slash = text.find('/', at);
+            if (slash == std::string::npos) slash = text.size();
+            if (slash > at) parts.push_back(text.substr(at, slash - at));
+            at = slash + 1;
+        }
+        todo.insert(todo.end(), parts.rbegin(), parts.rend());
+    };
+    push_components(start);
+    std::string done;  // what was walked so far, every link in it followed ("" is the root)
+    int links = 0;
+    struct stat st{};
+    while (!todo.empty()) {
+        const std::string name = std::move(todo.back());
+        todo.pop_back();
+        if (name == ".") continue;
+        if (name == "..") {
+            const size_t slash = done.rfind('/');
+            done.erase(slash == std::string::npos ? 0 : slash);
+            continue;
+        }
+        const std::string at = done + "/" + name;
+        if (::lstat(at.c_str(), &st) != 0) {
+            // The write itself tells any other failure.
+            if (errno != ENOENT) return std::nullopt;
+            const std::string folder = done.empty() ? "/" : done;
+            if (::stat(folder.c_str(), &st) == 0 && theirs(st, true)) return ForeignOwner{ForeignOwner::Folder, folder};
+            return std::nullopt;
+        }
+        if (!S_ISLNK(st.st_mode)) {
+            done = at;
+            continue;
+        }
+        if (theirs(st, true)) return ForeignOwner{ForeignOwner::Link, at};
+        if (++links > 40) return std::nullopt;  // a loop: the write fails on it
+        std::string target(st.st_size > 0 ? static_cast<size_t>(st.st_size) + 1 : 4096, '\0');
+        const ssize_t n = ::readlink(at.c_str(), target.data(), target.size());
+        if (n < 0) return std::nullopt;
+        target.resize(static_cast<size_t>(n));
+        if (!target.empty() && target[0] == '/') done.clear();
+        push_components(target);
+    }
+    if (!done.empty() && ::lstat(done.c_str(), &st) == 0 && theirs(st, false))
+        return ForeignOwner{ForeignOwner::File, done};
+    return std::nullopt;
 }

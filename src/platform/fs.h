@@ -132,3 +132,17 @@ void set_unnamed_files_for_tests(bool allowed);
 // Whether something (file, directory, ...) stands at path, following links:
 // a link whose target is missing counts as nothing.
 bool path_exists(const std::string& path);
+
+// Who else has a hand on the way to path, for files this program writes for
+// itself (settings, key bindings): a symbolic link that another user owns,
+// among the folders or in the file's own chain of links; the file at the end,
+// when another user owns it; or, where the file (or a folder above it) does
+// not exist yet, the folder it would be made in, when another user owns that.
+// Links and folders of root count as the user's own (root can change them
+// anyway); the file itself must be the user's. The path is followed link by
+// link as the system would.
+struct ForeignOwner {
+    enum Kind { Link, File, Folder } kind;
+    std::string path;  // the link, file or folder, as reached from path
+};
+std::optional<ForeignOwner> foreign_owner_on_path(const std::string& path);

@@ -1,7 +1,8 @@
 #!/bin/bash
 # The settings file and the key-bindings file as a user meets them: written on
-# the first start, left alone afterwards, hand edits taking effect, and
-# complaints about bad lines readable once the terminal is given back.
+# the first start, left alone afterwards, hand edits taking effect, never
+# written through another user's link, and complaints readable once the
+# terminal is given back.
 source "$(dirname "$0")/lib.sh"
 
 QUIT_QUESTION="Unsaved changes. Save before exit? [y/n/c]"
@@ -133,7 +134,49 @@ case_bad_lines_warn_after_the_screen() {
     [ "$(e2e_stderr)" = "$expected" ] || e2e_fail "stderr is not as expected"
 }
 
-for c in case_first_start_writes_both_files case_hand_edited_binding case_bad_lines_warn_after_the_screen; do
+# Root runs the editor with another user's HOME (sudo keeping it); that user
+# made the settings file a link to a root-only file whose settings lack keys,
+# so the editor would complete and rewrite them. The file stays as it is, no
+# key file is made in their folder, and both are told once the terminal is back.
+case_another_users_link_is_left_alone() {
+    e2e_init "$1"
+    [ "$(id -u)" = 0 ] || { echo "note: not root; the case of another user's link is skipped" >&2; return 0; }
+    e2e_fake_tool clear 'echo "[clear]" >&2'
+    mkdir -m 700 "$E2E_TMP/private"
+    printf 'root only\ncursor_type: bar\n' >"$E2E_TMP/private/secret"
+    chmod 600 "$E2E_TMP/private/secret"
+    cp "$E2E_TMP/private/secret" "$E2E_TMP/secret.before"
+    local dir=$E2E_HOME/.config/inkwren
+    mkdir -p "$dir"
+    ln -s "$E2E_TMP/private/secret" "$dir/inkwren.conf"
+    chown -h -R nobody: "$E2E_HOME"
+    start_and_quit
+    cmp "$E2E_TMP/private/secret" "$E2E_TMP/secret.before" >&2 || e2e_fail "the root-only file was written"
+    [ -L "$dir/inkwren.conf" ] || e2e_fail "the link was replaced"
+    [ ! -e "$dir/keys.conf" ] || e2e_fail "a key file was made in the other user's folder"
+    local expected
+    expected=$(printf '%s\n' "[clear]" \
+        "inkwren: could not write keys.conf: $dir/keys.conf would be made in $(realpath "$dir"), a folder owned by another user" \
+        "inkwren: settings not saved: $dir/inkwren.conf is a link owned by another user, so the settings changed in this run were not stored")
+    [ "$(e2e_stderr)" = "$expected" ] || e2e_fail "stderr is not as expected"
+}
+
+# A dotfiles link of one's own is written through and stays a link.
+case_own_dotfiles_link_is_written_through() {
+    e2e_init "$1"
+    local dir=$E2E_HOME/.config/inkwren
+    mkdir -p "$dir" "$E2E_HOME/dotfiles"
+    printf 'typewriter: yes\n' >"$E2E_HOME/dotfiles/inkwren.conf"
+    ln -s ../../dotfiles/inkwren.conf "$dir/inkwren.conf"
+    start_and_quit
+    [ -z "$(e2e_stderr)" ] || e2e_fail "stderr: $(e2e_stderr)"
+    [ -L "$dir/inkwren.conf" ] || e2e_fail "the link was replaced"
+    grep -qx "typewriter: yes" "$E2E_HOME/dotfiles/inkwren.conf" || e2e_fail "the setting was lost"
+    grep -qx "hide_dotfiles: yes" "$E2E_HOME/dotfiles/inkwren.conf" || e2e_fail "the settings were not completed"
+}
+
+for c in case_first_start_writes_both_files case_hand_edited_binding case_bad_lines_warn_after_the_screen \
+    case_another_users_link_is_left_alone case_own_dotfiles_link_is_written_through; do
     ("$c" "$1") || { echo "in $c" >&2; exit 1; }
 done
 e2e_pass

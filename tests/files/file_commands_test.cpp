@@ -14,6 +14,7 @@
 #include <utime.h>
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <ctime>
@@ -234,13 +235,14 @@ TEST_F(FilesTest, FormattingQuestionComesBeforeOverwrite) {
 TEST_F(FilesTest, OverwriteQuestionComparesFilesNotPathTexts) {
     std::string current = docs.write("cur.txt", "old");
     docs.write("other.txt", "other");
-    symlink(current.c_str(), docs.file("link.txt").c_str());
+    ASSERT_EQ(::link(current.c_str(), docs.file("hard.txt").c_str()), 0);
     make(current);
     set_lines({"new"});
 
-    // The same file under other names: no question.
+    // The same file under other names: no question. (A symbolic link to it is
+    // asked about: see QuestionsOverALinkSayWhereItLeads.)
     for (const std::string& same : {docs.path() + "/./cur.txt", docs.path() + "/../" +
-                                        last_component(docs.path()) + "/cur.txt", docs.file("link.txt")}) {
+                                        last_component(docs.path()) + "/cur.txt", docs.file("hard.txt")}) {
         ed->_save_to(same);
         EXPECT_EQ(msg().rfind("Saved (TXT)", 0), 0u) << same;
     }
@@ -655,9 +657,13 @@ void append_to(const std::string& path, const std::string& more) {
     std::ofstream(path, std::ios::binary | std::ios::app) << more;
 }
 
-std::string changed_question(const std::string& name, const std::string& link = "") {
+// Where a link leads, as the questions show it: resolved by the system.
+std::string real(const std::string& path) { return std::filesystem::canonical(path).string(); }
+
+std::string changed_question(const std::string& name, const std::string& link = "", bool new_link = true) {
     return "'" + name + "' was changed by another program since it was opened" +
-           (link.empty() ? "" : " (it is now a link to " + link + ")") + ". Overwrite? [y/n]";
+           (link.empty() ? "" : (new_link ? " (it is now a link to " : " (a link to ") + real(link) + ")") +
+           ". Overwrite? [y/n]";
 }
 
 // The screen's text with each run of white space made one space, so that a
@@ -777,6 +783,72 @@ TEST_F(FilesTest, TheLinkADocumentWasOpenedThroughIsKept) {
     ASSERT_EQ(::lstat(link.c_str(), &st), 0);
     EXPECT_TRUE(S_ISLNK(st.st_mode));
     EXPECT_EQ(screen.pending_keys(), 0u);
+}
+
+// Every question about writing over a name that is a link says where the
+// link leads, as the system resolves it (a ".." after a linked folder cannot
+// pass for a file beside the link). A link to the open document is asked
+// about like any other; y writes through it and keeps it a link.
+TEST_F(FilesTest, QuestionsOverALinkSayWhereItLeads) {
+    // Wide enough for the whole question on one row, however long TMPDIR is.
+    auto in_view = [this](const std::string& question) {
+        screen.resizeterm(24, std::max<int>(160, static_cast<int>(question.size()) + 20));
+    };
+    TempDir elsewhere;
+    const std::string cur = docs.write("cur.txt", "old");
+    const std::string secret = elsewhere.write("private.txt", "root only");
+    docs.write("private.txt", "decoy");
+    ASSERT_EQ(::mkdir(elsewhere.file("deep").c_str(), 0755), 0);
+    ASSERT_EQ(::symlink(elsewhere.file("deep").c_str(), docs.file("sub").c_str()), 0);
+    struct Case {
+        const char* name;
+        std::string link_text;  // what the link holds
+        std::string leads_to;
+    };
+    const Case cases[] = {
+        {"to-open.txt", cur, cur},
+        {"notes.txt", secret, secret},
+        {"dotdot.txt", "sub/../private.txt", secret},
+        {"chain.txt", "notes.txt", secret},
+    };
+    ASSERT_EQ(::symlink(secret.c_str(), docs.file("notes.txt").c_str()), 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string link = docs.file(c.name);
+        if (!std::filesystem::is_symlink(link)) {
+            ASSERT_EQ(::symlink(c.link_text.c_str(), link.c_str()), 0);
+        }
+        const std::string before = TempDir::read(c.leads_to);
+        const std::string question =
+            "'" + std::string(c.name) + "' already exists (a link to " + real(c.leads_to) + "). Overwrite? [y/n]:";
+        make(cur);
+        in_view(question);
+        set_lines({"new"});
+        ed->modified = true;
+        screen.push_keys("n");
+        ed->_save_to(link);
+        EXPECT_EQ(msg(), "Save cancelled.");
+        EXPECT_NE(flat(screen.dump()).find(question), std::string::npos) << screen.dump();
+        EXPECT_EQ(TempDir::read(c.leads_to), before);
+        screen.push_keys("y");
+        ed->_save_to(link);
+        EXPECT_EQ(msg(), "Saved (TXT): " + std::string(c.name));
+        EXPECT_EQ(TempDir::read(c.leads_to), "new");
+        EXPECT_TRUE(std::filesystem::is_symlink(link));
+        EXPECT_EQ(TempDir::read(docs.file("private.txt")), "decoy");
+        elsewhere.write("private.txt", "root only");
+        docs.write("cur.txt", "old");
+    }
+    // Under the document's own name, a link it was opened through that now
+    // leads to a changed file: the question says where it leads.
+    make(docs.file("notes.txt"));
+    in_view(changed_question("notes.txt", secret, false));
+    set_lines({"ours"});
+    append_to(secret, "theirs\n");
+    screen.push_keys("n");
+    ed->do_save();
+    EXPECT_NE(flat(screen.dump()).find(changed_question("notes.txt", secret, false)), std::string::npos)
+        << screen.dump();
 }
 
 // The content that a save would drop is counted in the file as it is now,

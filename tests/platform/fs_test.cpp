@@ -606,3 +606,62 @@ TEST(AtomicWrite, FailedRescueCopyIsToldWithTheDocumentsName) {
     EXPECT_EQ(entries_in(d.path()), 2u);
     EXPECT_EQ(entries_in(places.home.path()), 0u);
 }
+
+// Who has a hand on the way to a file the program writes for itself: links
+// and files another user owns are named, the user's own (and root's links)
+// are not. Run as root, as the editor is when another user's HOME is kept;
+// "another user" is made by handing things to nobody.
+TEST(ForeignOwner, NamesTheFirstLinkFileOrFolderOfAnotherUser) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to hand files to another user";
+    const OrdinaryUser other = ordinary_user();
+    TempDir d, elsewhere;
+    const std::string secret = elsewhere.write("secret", "root only");
+    auto theirs = [&](const std::string& p) { ASSERT_EQ(::lchown(p.c_str(), other.uid, other.gid), 0) << p; };
+    const std::string mine_dir = d.file("mine"), their_dir = d.file("theirs");
+    fs::create_directory(mine_dir);
+    fs::create_directory(their_dir);
+    theirs(their_dir);
+    // Links of both kinds, one after the other, and a folder link.
+    fs::create_symlink(secret, d.file("own-link"));
+    fs::create_symlink(secret, d.file("their-link"));
+    theirs(d.file("their-link"));
+    fs::create_symlink(d.file("their-link"), d.file("own-to-theirs"));
+    fs::create_symlink("../" + fs::path(d.path()).filename().string() + "/own-link", d.file("relative-own"));
+    fs::create_symlink(their_dir, d.file("their-folder-link"));
+    theirs(d.file("their-folder-link"));
+    fs::create_symlink(mine_dir, d.file("own-folder-link"));
+    d.write("their-file", "x");
+    theirs(d.file("their-file"));
+    fs::create_symlink(d.file("their-file"), d.file("own-to-their-file"));
+    // Named as reached: through the real folders, should TMPDIR lead through a link.
+    const std::string real = fs::canonical(d.path()).string();
+    using K = ForeignOwner::Kind;
+    struct Case {
+        std::string path;
+        std::optional<K> kind;
+        std::string named;  // what is named, when anything is
+    };
+    const Case cases[] = {
+        {d.file("own-link"), std::nullopt, ""},
+        {d.file("relative-own"), std::nullopt, ""},
+        {mine_dir + "/new.conf", std::nullopt, ""},
+        {mine_dir + "/a/b/new.conf", std::nullopt, ""},
+        {d.file("own-folder-link") + "/new.conf", std::nullopt, ""},
+        {d.file("their-link"), K::Link, real + "/their-link"},
+        {d.file("own-to-theirs"), K::Link, real + "/their-link"},
+        {d.file("their-folder-link") + "/x.conf", K::Link, real + "/their-folder-link"},
+        {d.file("their-file"), K::File, real + "/their-file"},
+        {d.file("own-to-their-file"), K::File, real + "/their-file"},
+        {their_dir + "/new.conf", K::Folder, real + "/theirs"},
+        {their_dir + "/sub/new.conf", K::Folder, real + "/theirs"},
+        {mine_dir + "/../theirs/new.conf", K::Folder, real + "/theirs"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        const auto got = foreign_owner_on_path(c.path);
+        ASSERT_EQ(got.has_value(), c.kind.has_value());
+        if (!got) continue;
+        EXPECT_EQ(got->kind, *c.kind);
+        EXPECT_EQ(got->path, c.named);
+    }
+}
