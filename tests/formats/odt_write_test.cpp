@@ -265,6 +265,33 @@ TEST(OdtWrite, TheFirstParagraphKeepsThePageStyleTheSourceStartsWith) {
     EXPECT_EQ(first_paragraph_of(build_odt_package(lines, std::nullopt, &fmt, &first_break)).master, "");
 }
 
+// LibreOffice reads "/content.xml" as content.xml, the last of the two
+// listed: the save reads that one, writes the typed words into the one
+// content.xml of the new package, and copies each other member once, under
+// its plain name.
+TEST(OdtWrite, MembersSpelledWithALeadingSlashAreWrittenOnce) {
+    TempDir dir;
+    const std::string styles = styles_xml("<style:style style:name=\"Standard\" style:family=\"paragraph\"/>");
+    const std::string path =
+        dir.write("slash.odt", package({{"mimetype", "application/vnd.oasis.opendocument.text"},
+                                         {"/styles.xml", "stale"},
+                                         {"content.xml", content_xml("<text:p>1</text:p>")},
+                                         {"styles.xml", styles},
+                                         {"/content.xml", content_xml("<text:p>2</text:p>")}}));
+    EXPECT_EQ(read_odt(path).lines, std::vector<Text>{U"2"});
+    write_odt({U"2", U"typed"}, path, path);
+    const std::string bytes = TempDir::read(path);
+    ZipReader saved(bytes);
+    std::vector<std::string> names;
+    for (const ZipEntry& e : saved.entries()) names.push_back(e.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"mimetype", "styles.xml", "META-INF/manifest.xml", "content.xml",
+                                               "meta.xml"}));
+    EXPECT_EQ(saved.read("styles.xml"), styles);
+    EXPECT_EQ(bytes.find("/content.xml"), std::string::npos);
+    EXPECT_EQ(bytes.find("/styles.xml"), std::string::npos);
+    EXPECT_EQ(read_odt(path).lines, (std::vector<Text>{U"2", U"typed"}));
+}
+
 TEST(OdtWrite, SavingOverAnotherWritersPackageKeepsItsMembers) {
     TempDir dir;
     std::string path = dir.file("lo.odt");
