@@ -71,15 +71,18 @@ inline long long odt_space_budget(size_t content_size) {
 }
 
 // Where a paragraph style starts a new page: before the paragraph, after it
-// (before the next one), or by naming a master page, which starts a page
-// unless the paragraph opens the document. Inherited like bold and italic.
+// (before the next one), or by naming a master page (a page style), which
+// starts a page unless the paragraph opens the document, and then is the page
+// style the document starts with. Inherited like bold and italic.
 struct PageStyle {
     bool break_before = false;
     bool break_after = false;
-    bool new_master = false;
+    std::string master;  // the master page named, empty for none
     bool operator==(const PageStyle&) const = default;
 };
 using PageStyleMap = std::unordered_map<std::string, PageStyle>;
+// The page style of a document whose start names none.
+inline constexpr std::string_view DEFAULT_MASTER_PAGE = "Standard";
 
 // Style resolution over one parsed XML document (content.xml or styles.xml):
 // bold and italic, and page breaks, from one reading of the styles. A style's
@@ -90,6 +93,9 @@ struct CollectedStyles {
     PageStyleMap pages;
 };
 CollectedStyles collect_all_styles(const XmlElement& root, const XmlElement* parents_root = nullptr);
+// The styles content.xml's paragraphs may name: its own, and the common ones
+// of styles.xml when it could be read (which win, as for the reader).
+CollectedStyles collect_package_styles(const XmlElement& content, const XmlElement* styles_root);
 
 // A paragraph held inside another one, in a note's body or a text box: it is
 // no part of the sentence around it and is read as lines of its own after it,
@@ -125,6 +131,7 @@ enum LostContent : unsigned {
     LOST_COMMENTS = 1u << 10,
     LOST_OTHER = 1u << 11,  // fields, forms and anything else unknown
     LOST_HIDDEN = 1u << 12,  // text LibreOffice hides, which a save shows
+    LOST_PAGE_STYLES = 1u << 13,  // page styles named after the start (headers, footers, page size)
 };
 // The LOST_* kinds of one element: the element itself and, where its
 // structure goes but its text stays, what lies inside it.

@@ -75,9 +75,10 @@ unsigned lost_content_in(const XmlElement& node) {
 }
 
 std::vector<std::string> lost_content_names(unsigned kinds) {
-    // Hidden text comes first: the others go, it would show.
-    static const std::array<std::pair<unsigned, const char*>, 13> names = {{
-        {LOST_HIDDEN, "hidden text"},
+    // Hiding comes first: the others go, hidden text would show (its words
+    // stay; what goes is that they are hidden).
+    static const std::array<std::pair<unsigned, const char*>, 14> names = {{
+        {LOST_HIDDEN, "hiding of text"},
         {LOST_IMAGES, "images"},
         {LOST_TABLES, "tables"},
         {LOST_LISTS, "lists"},
@@ -86,6 +87,7 @@ std::vector<std::string> lost_content_names(unsigned kinds) {
         {LOST_INDEXES, "indexes"},
         {LOST_TEXT_BOXES, "text boxes"},
         {LOST_SECTIONS, "sections"},
+        {LOST_PAGE_STYLES, "page styles"},
         {LOST_HEADINGS, "headings"},
         {LOST_LINKS, "links"},
         {LOST_COMMENTS, "comments"},

@@ -4,6 +4,7 @@
 #include "tables/odt_templates.h"
 #include "formats/xml.h"
 
+#include <optional>
 #include <span>
 #include <string>
 
@@ -60,3 +61,10 @@ const OdtNames& odt_names();
 // root, its first office:body and that body's first office:text: where the
 // document's paragraphs stand.
 bool opens_body_text(std::span<XmlElement* const> open);
+
+// When `el`, ending with `open` around it (the root first), is a paragraph or
+// a table of the document's text flow (in the body's text through lists,
+// sections and indexes, not in a table, frame or paragraph): the name of its
+// style, empty when it names none. The first of them names the page style
+// the document starts with.
+std::optional<std::string> flow_block_style(const XmlElement& el, std::span<XmlElement* const> open);

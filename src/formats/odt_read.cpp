@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <optional>
 #include <span>
 
 namespace {
@@ -113,6 +114,19 @@ bool is_hidden_section(const XmlElement& el) {
     return display_hides(el.get(n.text_display)) || !el.get(n.text_condition).empty();
 }
 
+// Where an element stands whose open elements are `open` (the root first):
+// in the first text of the first body, through text containers only; none
+// anywhere else.
+std::optional<Place> body_place(std::span<XmlElement* const> open) {
+    if (!opens_body_text(open)) return std::nullopt;
+    Place place = Place::FLOW;
+    for (size_t i = 3; i < open.size(); ++i) {
+        if (!is_text_container(open[i]->tag)) return std::nullopt;
+        place = place_inside(open[i]->tag, place);
+    }
+    return place;
+}
+
 struct BodyReader {
     TextStyleMap styles;
     PageStyleMap pages;
@@ -136,6 +150,17 @@ struct BodyReader {
     };
     std::vector<Table> tables{};
     int hidden_sections = 0;
+    // The page style the text starts with. A save names it again; the ones
+    // named further on become plain page breaks.
+    std::string start_master{DEFAULT_MASTER_PAGE};
+
+    // A master page named by the first paragraph or table (`opens`) or by a
+    // later one: only a later one that changes the page style is lost.
+    void note_master(const std::string& master, bool opens) {
+        if (master.empty()) return;
+        if (opens) start_master = master;
+        else if (master != start_master) doc.lost_content |= LOST_PAGE_STYLES;
+    }
 
     // One element standing in the body or in a text container there; a
     // container whose children were taken already adds only its own kind.
@@ -172,7 +197,8 @@ struct BodyReader {
                 auto hit = pages.find(el.get(n.table_style_name));
                 if (hit != pages.end()) {
                     const PageStyle& page = hit->second;
-                    if (page.break_before || (page.new_master && text_started)) break_pending = true;
+                    note_master(page.master, !text_started);
+                    if (page.break_before || (!page.master.empty() && text_started)) break_pending = true;
                     table.break_after = page.break_after;
                 }
             }
@@ -243,7 +269,8 @@ struct BodyReader {
         if (hit == pages.end()) return starts;
         const PageStyle& page = hit->second;
         break_pending = page.break_after;
-        return starts || page.break_before || (page.new_master && !opens);
+        note_master(page.master, opens);
+        return starts || page.break_before || (!page.master.empty() && !opens);
     }
 
     // A paragraph's lines, then those of the notes and text boxes it holds,
@@ -282,14 +309,9 @@ struct BodyReader {
 // The styles of content.xml (its own, then those of styles.xml that it may
 // name) with their page breaks.
 void collect_styles(BodyReader& reader, const XmlElement& content, const XmlElement* styles_root) {
-    CollectedStyles own = collect_all_styles(content, styles_root);
-    reader.styles = std::move(own.text);
-    reader.pages = std::move(own.pages);
-    if (styles_root) {
-        CollectedStyles common = collect_all_styles(*styles_root);
-        for (auto& [name, pair] : common.text) reader.styles[name] = pair;
-        for (auto& [name, page] : common.pages) reader.pages[name] = page;
-    }
+    CollectedStyles styles = collect_package_styles(content, styles_root);
+    reader.styles = std::move(styles.text);
+    reader.pages = std::move(styles.pages);
 }
 
 // Reads the body while content.xml is parsed: each paragraph is turned into
@@ -302,7 +324,7 @@ public:
     StreamingBody(BodyReader& reader, const XmlElement* styles_root) : reader_(reader), styles_root_(styles_root) {}
 
     bool on_end(XmlElement& el, std::span<XmlElement* const> open) {
-        if (!in_body(open)) return false;
+        if (!body_place(open)) return false;
         if (!started_) {
             const OdtNames& n = odt_names();
             started_ = true;
@@ -337,15 +359,6 @@ public:
     }
 
 private:
-    // Inside the first text of the first body, through text containers only:
-    // the elements the reader takes one by one.
-    static bool in_body(std::span<XmlElement* const> open) {
-        if (!opens_body_text(open)) return false;
-        for (size_t i = 3; i < open.size(); ++i)
-            if (!is_text_container(open[i]->tag)) return false;
-        return true;
-    }
-
     static Place place_of(std::span<XmlElement* const> open) {
         Place place = Place::FLOW;
         for (size_t i = 3; i < open.size(); ++i) place = place_inside(open[i]->tag, place);
@@ -361,6 +374,16 @@ private:
 };
 
 }  // namespace
+
+std::optional<std::string> flow_block_style(const XmlElement& el, std::span<XmlElement* const> open) {
+    const OdtNames& n = odt_names();
+    // Paragraphs as the reader takes them, by their local name.
+    const bool table = el.tag == n.table_table;
+    const std::string_view local = xml_local_name(el.tag);
+    if (!table && local != "p" && local != "h") return std::nullopt;
+    if (body_place(open) != Place::FLOW) return std::nullopt;
+    return el.get(table ? n.table_style_name : n.text_style_name);
+}
 
 DocumentContent read_odt_bytes(std::string data) {
     std::string content_xml;

@@ -109,7 +109,7 @@ private:
         if (!rec->parent.empty()) p = resolve_page(rec->parent, depth + 1);
         if (!rec->break_before.empty()) p.break_before = rec->break_before == "page";
         if (!rec->break_after.empty()) p.break_after = rec->break_after == "page";
-        if (rec->master) p.new_master = !rec->master->empty();
+        if (rec->master) p.master = *rec->master;
         return pages_[name] = p;
     }
 
@@ -139,5 +139,15 @@ CollectedStyles collect_all_styles(const XmlElement& root, const XmlElement* par
     CollectedStyles out;
     out.text = resolver.resolve_all();
     out.pages = resolver.resolve_all_pages();
+    return out;
+}
+
+CollectedStyles collect_package_styles(const XmlElement& content, const XmlElement* styles_root) {
+    CollectedStyles out = collect_all_styles(content, styles_root);
+    if (styles_root) {
+        CollectedStyles common = collect_all_styles(*styles_root);
+        for (auto& [name, format] : common.text) out.text[name] = format;
+        for (auto& [name, page] : common.pages) out.pages[name] = std::move(page);
+    }
     return out;
 }

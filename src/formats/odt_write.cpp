@@ -50,7 +50,33 @@ void append_style(XmlElement& container, const AutoStyle& s) {
     }
 }
 
-void declare_styles(XmlElement& root, bool formatting, bool page_breaks) {
+// The style of the first paragraph when the source's text started with a
+// page style of its own: LibreOffice takes a document's first page style from
+// its first paragraph, and without it falls back to its default page (no
+// headers or footers, its own size and margins).
+const std::string START_STYLE = "P_Start";
+
+// What the first paragraph written starts: a page style, a page break.
+struct Start {
+    std::string master;  // empty: the first paragraph names none, as in a new document
+    bool page_break = false;
+};
+
+// A start style left by an earlier save is replaced: it may name another
+// page style or break.
+void append_start_style(XmlElement& autos, const Start& start) {
+    const OdtNames& n = odt_names();
+    for (XmlElement* old : autos.find_all(n.style_style))
+        if (old->get(n.style_name) == START_STYLE) autos.remove(old);
+    XmlElement& el = autos.append(n.style_style);
+    el.set(n.style_name, START_STYLE);
+    el.set(n.style_family, "paragraph");
+    el.set(n.style_parent, "Standard");
+    el.set(n.style_master_page, start.master);
+    if (start.page_break) el.append(n.style_para_props).set(n.fo_break_before, "page");
+}
+
+void declare_styles(XmlElement& root, bool formatting, bool page_breaks, const Start& start) {
     const OdtNames& n = odt_names();
     XmlElement* autos = root.find(n.office_automatic_styles);
     if (!autos) {
@@ -69,6 +95,23 @@ void declare_styles(XmlElement& root, bool formatting, bool page_breaks) {
         for (const AutoStyle& s : TEXT_STYLES)
             if (!existing.count(s.name)) append_style(*autos, s);
     if (page_breaks && !existing.count(PAGE_BREAK_STYLE.name)) append_style(*autos, PAGE_BREAK_STYLE);
+    if (!start.master.empty()) append_start_style(*autos, start);
+}
+
+// The page style the source package's text starts with: the master page
+// that its first paragraph's or table's style names (through its parents,
+// in content.xml or styles.xml), or none.
+std::string start_master_page(const ZipReader& source, const XmlElement& content, const std::string& style) {
+    if (style.empty()) return "";
+    std::unique_ptr<XmlElement> styles;
+    try {
+        if (source.contains("styles.xml")) styles = xml_parse(source.read("styles.xml"));
+    } catch (const std::exception&) {
+        styles.reset();  // as for the reader: its styles are optional
+    }
+    const PageStyleMap pages = collect_package_styles(content, styles.get()).pages;
+    auto hit = pages.find(style);
+    return hit == pages.end() ? "" : hit->second.master;
 }
 
 // Spaces a reader of ODF would collapse or strip, and tabs, go into text:s and
@@ -123,10 +166,11 @@ void append_text(XmlElement& container, const Text& line, size_t from, size_t to
     }
 }
 
-void append_paragraph(XmlElement& body, const Text& line, const SpanList* spans, bool page_break, SpaceCount& spaces) {
+void append_paragraph(XmlElement& body, const Text& line, const SpanList* spans, const std::string& style,
+                      SpaceCount& spaces) {
     const OdtNames& n = odt_names();
     XmlElement& p = body.append(n.text_p);
-    p.set(n.text_style_name, page_break ? "P_PageBreak" : "Standard");
+    p.set(n.text_style_name, style);
     std::vector<bool> guard = protected_spaces(line);
     if (!spans || spans->empty()) {
         append_text(p, line, 0, line.size(), guard, spaces);
@@ -339,15 +383,24 @@ std::string build_odt_package(const std::vector<Text>& lines, const std::optiona
         if (source) refuse_encrypted_package(*source);
     }
 
-    // The old paragraphs are replaced: they are dropped as they are parsed.
+    // The old paragraphs are replaced: they are dropped as they are parsed,
+    // once the style of the first is known.
+    std::optional<std::string> first_style;
     std::unique_ptr<XmlElement> root =
         xml_parse(content_xml.empty() ? CONTENT_TEMPLATE : std::string_view(content_xml), XML_MAX_NODES,
-                  [](XmlElement&, std::span<XmlElement* const> open) { return open.size() == 3 && opens_body_text(open); });
+                  [&](XmlElement& el, std::span<XmlElement* const> open) {
+                      if (!first_style) first_style = flow_block_style(el, open);
+                      return open.size() == 3 && opens_body_text(open);
+                  });
     content_xml = std::string();
     XmlElement* body = root->find_path({n.office_body, n.office_text});
+    Start start;
     if (!body) {
         root = xml_parse(CONTENT_TEMPLATE);
         body = root->find_path({n.office_body, n.office_text});
+    } else if (source && first_style) {
+        start.master = start_master_page(*source, *root, *first_style);
+        start.page_break = pagebreak_lines && pagebreak_lines->count(0);
     }
     body->children.clear();
 
@@ -359,13 +412,15 @@ std::string build_odt_package(const std::vector<Text>& lines, const std::optiona
                 break;
             }
     bool page_breaks = pagebreak_lines && !pagebreak_lines->empty();
-    if (formatting || page_breaks) declare_styles(*root, formatting, page_breaks);
+    if (formatting || page_breaks || !start.master.empty()) declare_styles(*root, formatting, page_breaks, start);
 
     SpaceCount spaces;
+    const std::string standard = "Standard", page_break = PAGE_BREAK_STYLE.name;
     for (size_t i = 0; i < lines.size(); ++i) {
         const SpanList* spans = fmt_lines && i < fmt_lines->size() ? &(*fmt_lines)[i] : nullptr;
         bool pb = pagebreak_lines && pagebreak_lines->count(int(i));
-        append_paragraph(*body, lines[i], spans, pb, spaces);
+        const std::string& style = i == 0 && !start.master.empty() ? START_STYLE : pb ? page_break : standard;
+        append_paragraph(*body, lines[i], spans, style, spaces);
     }
     // What is saved must open again: the reader's limits apply here too.
     if (xml_node_count(*root) > XML_MAX_NODES)

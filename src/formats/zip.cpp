@@ -141,6 +141,25 @@ size_t find_end_record(std::string_view d) {
     return tolerated;
 }
 
+// The name LibreOffice files a member under. It walks the folders of a
+// name up to the first empty one and puts the member in the last folder
+// reached, so "/content.xml", "//content.xml" and even "/x/content.xml" are
+// the package's content.xml, and "a//b" is "a/b". A name left empty
+// ("/Pictures/", say) is nothing to it.
+std::string package_name(std::string_view name) {
+    const size_t last = name.rfind('/');
+    if (last == std::string_view::npos) return std::string(name);
+    std::string out;
+    for (size_t from = 0; from < last;) {
+        const size_t slash = name.find('/', from);
+        if (slash == from) break;
+        out.append(name.substr(from, slash + 1 - from));
+        from = slash + 1;
+    }
+    out.append(name.substr(last + 1));
+    return out;
+}
+
 }  // namespace
 
 void zip_dos_time_now(uint16_t& dos_time, uint16_t& dos_date) {
@@ -196,7 +215,7 @@ ZipReader::ZipReader(std::string data) : data_(std::move(data)) {
         uint32_t offset = get32(d, at + 42);
         size_t var = at + CENTRAL_SIZE;
         if (var + name_len + extra_len + comment_len > cd_end) damaged("bad central directory record");
-        e.name.assign(d.substr(var, name_len));
+        e.name = package_name(d.substr(var, name_len));
         e.extra.assign(d.substr(var + name_len, extra_len));
         e.comment.assign(d.substr(var + name_len + extra_len, comment_len));
         at = var + name_len + extra_len + comment_len;
@@ -218,9 +237,10 @@ ZipReader::ZipReader(std::string data) : data_(std::move(data)) {
     keep_last_of_each_name();
 }
 
-// A name the directory lists twice is the last member of that name, as
-// LibreOffice reads it; the earlier ones are hidden, and a copy of the
-// package leaves them out.
+// A name the directory lists twice (in any spelling LibreOffice takes for
+// it) is the last member of that name, as LibreOffice reads it; the earlier
+// ones are hidden, and a copy of the package leaves them out, as it leaves
+// out entries whose name LibreOffice reads as none.
 void ZipReader::keep_last_of_each_name() {
     std::vector<bool> keep(entries_.size(), false);
     size_t kept = 0;
@@ -228,7 +248,7 @@ void ZipReader::keep_last_of_each_name() {
         // Views into the names stay valid: nothing moves until the set is gone.
         std::unordered_set<std::string_view> seen;
         for (size_t i = entries_.size(); i-- > 0;)
-            if (seen.insert(entries_[i].name).second) {
+            if (!entries_[i].name.empty() && seen.insert(entries_[i].name).second) {
                 keep[i] = true;
                 ++kept;
             }

@@ -21,7 +21,7 @@ constexpr uint64_t ZIP_MAX_ARCHIVE_SIZE = 1ull << 30;     // bytes of the whole 
 
 // One central-directory record, with everything a raw copy must keep.
 struct ZipEntry {
-    std::string name;
+    std::string name;  // the name a reader goes by (see ZipReader)
     uint16_t version_made_by = 20;
     uint16_t version_needed = 20;
     uint16_t flags = 0;
@@ -42,8 +42,9 @@ struct ZipEntry {
 
 // Reads an archive held in memory. Parsing is bounds-checked; zip64 archives
 // and encrypted members are refused with a ZipError. The archive is the one
-// whose end record closes the data, and a name listed twice is its last
-// member of that name: what LibreOffice shows of such a file.
+// whose end record closes the data; members go by the names LibreOffice
+// files them under ("/content.xml" is content.xml), and a name listed twice
+// is its last member of that name: what LibreOffice shows of such a file.
 class ZipReader {
 public:
     explicit ZipReader(std::string data);

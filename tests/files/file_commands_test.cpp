@@ -422,8 +422,14 @@ TEST_F(FilesTest, LostContentQuestionComesFirstAndNewFilesNeverAsk) {
     screen.push_keys("n");
     ed->_save_to(copy);
     std::string box = screen.dump();
-    const std::string want = "Hidden text, images, tables and more will be lost. Save anyway? [y/n]";
+    // Hidden text stays and shows: what goes is its hiding.
+    const std::string want = "Hiding of text, images and more will be lost. Save anyway? [y/n]";
     EXPECT_NE(box.find(want), std::string::npos) << box;
+    ed->_lost_content = LOST_PAGE_STYLES | LOST_SECTIONS;
+    screen.push_keys("n");
+    ed->_save_to(copy);
+    box = screen.dump();
+    EXPECT_NE(box.find("Sections, page styles will be lost. Save anyway? [y/n]"), std::string::npos) << box;
     ed->_lost_content = LOST_CHANGES | LOST_TEXT_BOXES | LOST_OTHER | LOST_COMMENTS;
     screen.push_keys("n");
     ed->_save_to(copy);

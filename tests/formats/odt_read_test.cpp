@@ -241,7 +241,7 @@ TEST(OdtRead, ReportsContentTheModelCannotKeep) {
         {"text boxes too, and the picture and table in them", "frames.odt",
          LOST_TEXT_BOXES | LOST_IMAGES | LOST_TABLES},
         {"comments and ruby text are not kept", "comments.odt", LOST_COMMENTS | LOST_OTHER},
-        {"page breaks are kept", "breaks.odt", 0},
+        {"page breaks are kept, a later page style is not", "breaks.odt", LOST_PAGE_STYLES},
         {"headings and a list", "pandoc-chapters.odt", LOST_HEADINGS | LOST_LISTS},
         {"plain paragraphs and marks", "<text:sequence-decls/><text:p>a<text:s/><text:tab/><text:bookmark text:name=\"b\"/>"
                                       "<text:soft-page-break/><text:span>b</text:span></text:p>", 0},
@@ -574,5 +574,49 @@ TEST(OdtRead, HiddenTextIsNamedAmongWhatASaveCannotKeep) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ((read_both_ways(c.body, styles).lost_content & LOST_HIDDEN) != 0, c.hidden);
     }
-    EXPECT_EQ(lost_content_names(LOST_HIDDEN | LOST_IMAGES), (std::vector<std::string>{"hidden text", "images"}));
+    // What goes is the hiding: the text itself stays, and shows.
+    EXPECT_EQ(lost_content_names(LOST_HIDDEN | LOST_IMAGES), (std::vector<std::string>{"hiding of text", "images"}));
+}
+
+// A save keeps the page style the text starts with (its first paragraph or
+// table names it again); a later one that changes the page style becomes a
+// plain page break, so it is named. LibreOffice ignores page styles inside
+// tables, and a document whose start names none starts with "Standard".
+TEST(OdtRead, PageStylesAfterTheStartAreNamedAmongWhatASaveCannotKeep) {
+    auto master = [](const std::string& name, const std::string& family, const std::string& page) {
+        return "<style:style style:name=\"" + name + "\" style:family=\"" + family + "\" style:master-page-name=\"" +
+               page + "\"/>";
+    };
+    const std::string styles = master("PA", "paragraph", "A") + master("PA2", "paragraph", "A") +
+                               master("PB", "paragraph", "B") + master("PStd", "paragraph", "Standard") +
+                               master("PNone", "paragraph", "") + master("TA", "table", "A") +
+                               master("TB", "table", "B");
+    auto para = [](const std::string& style) { return "<text:p text:style-name=\"" + style + "\">x</text:p>"; };
+    struct Case {
+        const char* what;
+        std::string body;
+        bool lost;
+    };
+    const Case cases[] = {
+        {"the start's page style again, by another style", para("PA") + para("PA2"), false},
+        {"the default page style when the start names none", "<text:p>x</text:p>" + para("PStd"), false},
+        {"another page style", para("PA") + para("PB"), true},
+        {"a page style when the start names none", "<text:p>x</text:p>" + para("PB"), true},
+        {"a page style of the start named empty", para("PA") + para("PNone"), false},
+        {"a table opens with it", table(1, row(cell("c")), "TA") + para("PA"), false},
+        {"a table names another", para("PA") + table(1, row(cell("c")), "TB"), true},
+        {"in a list, the first paragraph opens",
+         "<text:list><text:list-item>" + para("PB") + "</text:list-item></text:list>" + para("PB"), false},
+        {"inside a table it changes nothing",
+         para("PA") + table(1, row("<table:table-cell>" + para("PB") + "</table:table-cell>")), false},
+        {"a paragraph in a frame does not open the text",
+         "<draw:frame text:anchor-type=\"page\"><draw:text-box>" + para("PB") + "</draw:text-box></draw:frame>" +
+             para("PA") + para("PA2"),
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ((read_both_ways(c.body, styles).lost_content & LOST_PAGE_STYLES) != 0, c.lost);
+    }
+    EXPECT_EQ(lost_content_names(LOST_PAGE_STYLES), std::vector<std::string>{"page styles"});
 }

@@ -125,13 +125,13 @@ TEST(OdtStyles, PageStylesInheritLikeFormatting) {
         PageStyle expected;
     };
     const Case cases[] = {
-        {"Page", {true, false, false}},        {"Column", {}},
-        {"Child", {true, false, false}},       {"NotHere", {}},
-        {"After", {false, true, false}},       {"AfterChild", {false, true, false}},
-        {"AfterAuto", {}},                     {"Master", {false, false, true}},
-        {"MasterChild", {false, false, true}}, {"MasterEmpty", {}},
-        {"FromStyles", {false, true, false}},  {"Both", {true, true, true}},
-        {"Common", {true, false, false}},
+        {"Page", {true, false, ""}},               {"Column", {}},
+        {"Child", {true, false, ""}},              {"NotHere", {}},
+        {"After", {false, true, ""}},              {"AfterChild", {false, true, ""}},
+        {"AfterAuto", {}},                         {"Master", {false, false, "Other"}},
+        {"MasterChild", {false, false, "Other"}},  {"MasterEmpty", {}},
+        {"FromStyles", {false, true, ""}},         {"Both", {true, true, "Other"}},
+        {"Common", {true, false, ""}},
     };
     PageStyleMap pages = collect_all_styles(*content, styles.get()).pages;
     for (const Case& c : cases) {

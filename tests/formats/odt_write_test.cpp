@@ -169,6 +169,129 @@ TEST(OdtWrite, AutomaticStylesDeclaredOnceAndOnlyWhenNeeded) {
               (std::vector<std::string>{"T_Bold", "T_Italic", "T_BoldItalic", "P_PageBreak"}));
 }
 
+// What the first paragraph written starts with: the master page its style
+// names (none when it names none) and whether it breaks the page, and how
+// many styles of that name content.xml defines.
+struct FirstParagraph {
+    std::string master;
+    bool page_break = false;
+    int definitions = 0;
+    bool operator==(const FirstParagraph&) const = default;
+    friend std::ostream& operator<<(std::ostream& os, const FirstParagraph& f) {
+        return os << "master \"" << f.master << "\", break " << f.page_break << ", defined " << f.definitions;
+    }
+};
+
+FirstParagraph first_paragraph_of(const std::string& pkg) {
+    const std::string office = "urn:oasis:names:tc:opendocument:xmlns:office:1.0";
+    const std::string style_ns = "urn:oasis:names:tc:opendocument:xmlns:style:1.0";
+    auto root = xml_parse(ZipReader(pkg).read("content.xml"));
+    const XmlElement* p = root->find_path({xml_tag(office, "body"), xml_tag(office, "text")})->children.at(0).get();
+    const std::string name = p->get(xml_tag("urn:oasis:names:tc:opendocument:xmlns:text:1.0", "style-name"));
+    FirstParagraph out;
+    if (const XmlElement* autos = root->find(xml_tag(office, "automatic-styles")))
+        for (const XmlElement* s : autos->find_all(xml_tag(style_ns, "style"))) {
+            if (s->get(xml_tag(style_ns, "name")) != name) continue;
+            ++out.definitions;
+            out.master = s->get(xml_tag(style_ns, "master-page-name"));
+            const XmlElement* props = s->find(xml_tag(style_ns, "paragraph-properties"));
+            out.page_break = props && props->get(xml_tag(NS_FO, "break-before")) == "page";
+        }
+    return out;
+}
+
+// LibreOffice takes the page style a document starts with from its first
+// paragraph (or table): a save over a package names that page style again on
+// the first paragraph it writes, so the page size, margins, headers and
+// footers stay. The style may come through a parent in styles.xml. Page
+// styles named later, or inside tables and frames, do not count; a new
+// document names none.
+TEST(OdtWrite, TheFirstParagraphKeepsThePageStyleTheSourceStartsWith) {
+    auto master = [](const std::string& name, const std::string& family, const std::string& page,
+                     const std::string& parent = "") {
+        return "<style:style style:name=\"" + name + "\" style:family=\"" + family + "\"" +
+               (parent.empty() ? "" : " style:parent-style-name=\"" + parent + "\"") +
+               (page == "-" ? "" : " style:master-page-name=\"" + page + "\"") + "/>";
+    };
+    const std::string autos = master("P1", "paragraph", "Letter") + master("P0", "paragraph", "") +
+                              master("PT", "paragraph", "-", "Title") + master("TS", "table", "Wide");
+    const std::string common = styles_xml(master("Title", "paragraph", "Cover"));
+    auto para = [](const std::string& style) { return "<text:p text:style-name=\"" + style + "\">old</text:p>"; };
+    const std::string table = "<table:table table:name=\"T\"><table:table-column/><table:table-row><table:table-cell>" +
+                              para("P1") + "</table:table-cell></table:table-row></table:table>";
+    struct Case {
+        const char* what;
+        std::string body;
+        std::string master;
+    };
+    const Case cases[] = {
+        {"named by an automatic style", para("P1") + "<text:p>second</text:p>", "Letter"},
+        {"through a parent in styles.xml", para("PT"), "Cover"},
+        {"by the style of a table", "<table:table table:name=\"T\" table:style-name=\"TS\"/>" + para("P1"), "Wide"},
+        {"in a list", "<text:list><text:list-item>" + para("P1") + "</text:list-item></text:list>", "Letter"},
+        {"named empty", para("P0"), ""},
+        {"the first paragraph names none", "<text:p>a</text:p>" + para("P1"), ""},
+        {"inside a table", table + para("P1"), ""},
+        {"inside a frame",
+         "<draw:frame text:anchor-type=\"page\"><draw:text-box>" + para("P1") + "</draw:text-box></draw:frame>" +
+             "<text:p>a</text:p>",
+         ""},
+    };
+    TempDir dir;
+    const std::vector<Text> lines = {U"typed", U"more"};
+    const std::vector<SpanList> fmt = {{}, {}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = dir.write("start.odt", odt(content_xml(c.body, autos), &common));
+        const std::set<int> none;
+        EXPECT_EQ(first_paragraph_of(build_odt_package(lines, path, &fmt, &none)),
+                  (FirstParagraph{c.master, false, c.master.empty() ? 0 : 1}));
+    }
+    // Saved over again: the page style stays, defined once, with a break the
+    // first line starts with; the document reads back as written.
+    const std::string path = dir.write("again.odt", odt(content_xml(para("P1"), autos), &common));
+    const std::set<int> first_break = {0, 1}, none;
+    write_odt(lines, path, path, &fmt, &first_break);
+    EXPECT_EQ(first_paragraph_of(TempDir::read(path)), (FirstParagraph{"Letter", true, 1}));
+    write_odt(lines, path, path, &fmt, &none);
+    EXPECT_EQ(first_paragraph_of(TempDir::read(path)), (FirstParagraph{"Letter", false, 1}));
+    write_odt(lines, path, path, &fmt, &first_break);
+    EXPECT_EQ(first_paragraph_of(TempDir::read(path)), (FirstParagraph{"Letter", true, 1}));
+    DocumentContent d = read_odt(path);
+    EXPECT_EQ(d.lines, lines);
+    EXPECT_EQ(d.pagebreak_lines, first_break);
+    EXPECT_EQ(d.lost_content, 0u);
+    // A new document.
+    EXPECT_EQ(first_paragraph_of(build_odt_package(lines, std::nullopt, &fmt, &first_break)).master, "");
+}
+
+// LibreOffice reads "/content.xml" as content.xml, the last of the two
+// listed: the save reads that one, writes the typed words into the one
+// content.xml of the new package, and copies each other member once, under
+// its plain name.
+TEST(OdtWrite, MembersSpelledWithALeadingSlashAreWrittenOnce) {
+    TempDir dir;
+    const std::string styles = styles_xml("<style:style style:name=\"Standard\" style:family=\"paragraph\"/>");
+    const std::string path =
+        dir.write("slash.odt", package({{"mimetype", "application/vnd.oasis.opendocument.text"},
+                                         {"/styles.xml", "stale"},
+                                         {"content.xml", content_xml("<text:p>1</text:p>")},
+                                         {"styles.xml", styles},
+                                         {"/content.xml", content_xml("<text:p>2</text:p>")}}));
+    EXPECT_EQ(read_odt(path).lines, std::vector<Text>{U"2"});
+    write_odt({U"2", U"typed"}, path, path);
+    const std::string bytes = TempDir::read(path);
+    ZipReader saved(bytes);
+    std::vector<std::string> names;
+    for (const ZipEntry& e : saved.entries()) names.push_back(e.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"mimetype", "styles.xml", "META-INF/manifest.xml", "content.xml",
+                                               "meta.xml"}));
+    EXPECT_EQ(saved.read("styles.xml"), styles);
+    EXPECT_EQ(bytes.find("/content.xml"), std::string::npos);
+    EXPECT_EQ(bytes.find("/styles.xml"), std::string::npos);
+    EXPECT_EQ(read_odt(path).lines, (std::vector<Text>{U"2", U"typed"}));
+}
+
 TEST(OdtWrite, SavingOverAnotherWritersPackageKeepsItsMembers) {
     TempDir dir;
     std::string path = dir.file("lo.odt");

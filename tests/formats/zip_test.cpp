@@ -257,7 +257,10 @@ TEST(Zip, ArchiveCommentIsAccepted) {
 // Two packages in one file read as LibreOffice reads them (checked with its
 // text conversion of such files): a name listed twice is its last member,
 // and of two archives one after the other, the one whose end record closes
-// the file, its offsets counted from where it starts.
+// the file, its offsets counted from where it starts. Names are read as
+// LibreOffice files them: folders up to the first empty one, so a leading
+// "/" names the same member (so do "//content.xml" and "/x/content.xml"),
+// "a//b" is "a/b", and an entry whose name comes out empty is nothing.
 TEST(Zip, OneArchiveIsReadAsLibreOfficeReadsIt) {
     const std::string one = package({{"mimetype", "m"}, {"content.xml", "1"}, {"styles.xml", "s1"}});
     const std::string two = package({{"mimetype", "m"}, {"content.xml", "2"}});
@@ -273,6 +276,16 @@ TEST(Zip, OneArchiveIsReadAsLibreOfficeReadsIt) {
         {"the same archive twice", two + two, {"mimetype", "content.xml"}},
         {"bytes before the archive", std::string(5000, 'x') + two, {"mimetype", "content.xml"}},
         {"and bytes after it too", one + two + std::string(100, '\0'), {"mimetype", "content.xml"}},
+        {"a leading slash after the plain name",
+         package({{"mimetype", "m"}, {"content.xml", "1"}, {"/content.xml", "2"}}), {"mimetype", "content.xml"}},
+        {"the plain name after a leading slash",
+         package({{"mimetype", "m"}, {"/content.xml", "1"}, {"a//b", "b"}, {"content.xml", "2"}}),
+         {"mimetype", "a/b", "content.xml"}},
+        {"a leading slash alone", package({{"mimetype", "m"}, {"/Pictures/", ""}, {"//content.xml", "2"}}),
+         {"mimetype", "content.xml"}},
+        {"folders after a leading slash",
+         package({{"mimetype", "m"}, {"content.xml", "1"}, {"/x/y/content.xml", "2"}, {"", ""}, {"Pictures/", ""}}),
+         {"mimetype", "content.xml", "Pictures/"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -289,6 +302,7 @@ TEST(Zip, OneArchiveIsReadAsLibreOfficeReadsIt) {
         ZipReader again(copy);
         EXPECT_EQ(again.entries().size(), c.names.size());
         EXPECT_EQ(again.read("content.xml"), "2");
+        EXPECT_EQ(copy.find("/content.xml"), std::string::npos);  // written under the name it is read by
         EXPECT_EQ(copy.find("PK\3\4"), 0u);
         EXPECT_EQ(copy.find("PK\5\6"), end_record(copy));
     }

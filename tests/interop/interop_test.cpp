@@ -9,10 +9,12 @@
 #include "support/temp_home.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 
 namespace {
 
@@ -538,6 +540,204 @@ TEST_F(Soffice, OddPackagesReadAsLibreOfficeShowsThemAndSurviveASave) {
     EXPECT_EQ(page_count(odt_dir + "/odd-orig-table-breaks.odt"), 3);
     EXPECT_EQ(page_count(odt_dir + "/odd-orig-index-break.odt"), 2);
     EXPECT_EQ(page_count(odt_dir + "/odd-orig-hidden-section.odt"), 1);
+}
+
+// A page of a PDF LibreOffice wrote: its size and the lines of text it prints.
+struct PdfPage {
+    std::string size;
+    std::vector<std::string> lines;
+    bool operator==(const PdfPage&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const PdfPage& page) {
+    os << "[" << page.size << "]";
+    for (const std::string& l : page.lines) os << " \"" << l << "\"";
+    return os;
+}
+
+std::string inflated(std::string_view data) {
+    z_stream zs{};
+    if (inflateInit(&zs) != Z_OK) return "";
+    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+    zs.avail_in = uInt(data.size());
+    std::string out;
+    char buf[1 << 14];
+    int rc = Z_OK;
+    while (rc == Z_OK) {
+        zs.next_out = reinterpret_cast<Bytef*>(buf);
+        zs.avail_out = sizeof buf;
+        rc = inflate(&zs, Z_NO_FLUSH);
+        out.append(buf, sizeof buf - zs.avail_out);
+    }
+    inflateEnd(&zs);
+    return rc == Z_STREAM_END ? out : "";
+}
+
+// What LibreOffice prints on each page of a PDF it wrote. It writes the pages
+// in order, each with its size (/MediaBox) and one compressed content stream,
+// where every piece of text stands between BT and ET as codes of one byte
+// that the ToUnicode map of its font turns into characters. The documents
+// here use one font, so one map reads every page.
+std::vector<PdfPage> pdf_pages(const std::string& path) {
+    const std::string pdf = TempDir::read(path);
+    std::vector<std::string> streams;
+    for (size_t at = pdf.find("stream"); at != std::string::npos; at = pdf.find("stream", at + 1)) {
+        if (at >= 3 && pdf.compare(at - 3, 3, "end") == 0) continue;
+        size_t data = at + 6;
+        if (pdf.compare(data, 2, "\r\n") == 0) data += 2;
+        else if (pdf.compare(data, 1, "\n") == 0) data += 1;
+        else continue;
+        const size_t end = pdf.find("endstream", data);
+        if (end == std::string::npos) break;
+        streams.push_back(inflated(std::string_view(pdf).substr(data, end - data)));
+        at = end;
+    }
+    auto hex = [](const std::string& s, size_t from, size_t to) { return std::stoul(s.substr(from, to - from), nullptr, 16); };
+    std::map<unsigned, std::string> chars;
+    int maps = 0;
+    for (const std::string& st : streams) {
+        const size_t begin = st.find("beginbfchar");
+        if (begin == std::string::npos) continue;
+        ++maps;
+        const size_t end = st.find("endbfchar", begin);
+        for (size_t at = st.find('<', begin); at < end; at = st.find('<', at)) {
+            const size_t code_end = st.find('>', at), dst = st.find('<', code_end), dst_end = st.find('>', dst);
+            chars[unsigned(hex(st, at + 1, code_end))] = utf8_encode(char32_t(hex(st, dst + 1, dst_end)));
+            at = dst_end;
+        }
+    }
+    EXPECT_EQ(maps, 1) << "the test reads PDFs with one font";
+    std::vector<PdfPage> pages;
+    for (const std::string& st : streams) {
+        if (st.find("BT") == std::string::npos || st.find("Tf") == std::string::npos) continue;
+        PdfPage page;
+        for (size_t bt = st.find("BT\n"); bt != std::string::npos; bt = st.find("BT\n", bt + 1)) {
+            const size_t et = st.find("ET\n", bt);
+            std::string line;
+            // Hex strings hold the codes; numbers between them only move the pen.
+            for (size_t lt = st.find('<', bt); lt < et; lt = st.find('<', lt)) {
+                const size_t gt = st.find('>', lt);
+                for (size_t c = lt + 1; c + 1 < gt; c += 2) line += chars[unsigned(hex(st, c, c + 2))];
+                lt = gt;
+            }
+            page.lines.push_back(line);
+        }
+        pages.push_back(std::move(page));
+    }
+    std::vector<std::string> sizes;
+    const std::string box = "/MediaBox[0 0 ";
+    for (size_t at = pdf.find(box); at != std::string::npos; at = pdf.find(box, at + 1))
+        sizes.push_back(pdf.substr(at + box.size(), pdf.find(']', at) - at - box.size()));
+    EXPECT_EQ(sizes.size(), pages.size());
+    for (size_t i = 0; i < pages.size() && i < sizes.size(); ++i) pages[i].size = sizes[i];
+    return pages;
+}
+
+// A document made by LibreOffice whose text starts with a page style of its
+// own (A6, headers and footers), named by the style of its first paragraph:
+// a header on the first page other than on the rest, and a footer on even
+// pages other than on odd ones. Opened, typed into and saved over by us:
+// LibreOffice prints the saved copy on as many pages of that size, with the
+// same headers and footers, and only the typed words changed. (Without the
+// page style it falls back to its default page: A4, one page, no headers.)
+TEST_F(Soffice, ASaveKeepsThePageStyleTheDocumentStartsWith) {
+    std::string body = "<text:p text:style-name=\"P1\">Page one starts here.</text:p>";
+    for (int i = 1; i <= 60; ++i) body += "<text:p text:style-name=\"Standard\">Line " + std::to_string(i) + "</text:p>";
+    const std::string fodt =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><office:document "
+        "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+        "xmlns:style=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\" "
+        "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" "
+        "xmlns:fo=\"urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0\" office:version=\"1.3\" "
+        "office:mimetype=\"application/vnd.oasis.opendocument.text\"><office:styles><style:style "
+        "style:name=\"Standard\" style:family=\"paragraph\"/></office:styles><office:automatic-styles>"
+        "<style:page-layout style:name=\"PL1\"><style:page-layout-properties fo:page-width=\"10.5cm\" "
+        "fo:page-height=\"14.8cm\" fo:margin-top=\"1cm\" fo:margin-bottom=\"1cm\" fo:margin-left=\"1.5cm\" "
+        "fo:margin-right=\"1.5cm\"/><style:header-style><style:header-footer-properties fo:min-height=\"0.5cm\"/>"
+        "</style:header-style><style:footer-style><style:header-footer-properties fo:min-height=\"0.5cm\"/>"
+        "</style:footer-style></style:page-layout><style:style style:name=\"P1\" style:family=\"paragraph\" "
+        "style:parent-style-name=\"Standard\" style:master-page-name=\"Letter\"/></office:automatic-styles>"
+        "<office:master-styles><style:master-page style:name=\"Letter\" style:page-layout-name=\"PL1\">"
+        "<style:header><text:p>Header on later pages</text:p></style:header><style:header-first><text:p>First-page "
+        "header</text:p></style:header-first><style:footer><text:p>Odd-page footer</text:p></style:footer>"
+        "<style:footer-left><text:p>Even-page footer</text:p></style:footer-left></style:master-page>"
+        "</office:master-styles><office:body><office:text>" +
+        body + "</office:text></office:body></office:document>";
+    const std::string made = convert({dir_->write("pages.fodt", fodt)}, "odt") + "/pages.odt";
+    ASSERT_TRUE(fs::exists(made));
+    const std::string original = dir_->file("pages-orig.odt"), saved = dir_->file("pages-over.odt");
+    fs::copy_file(made, original);
+    fs::copy_file(made, saved);
+    DocumentContent d = read_odt(saved);
+    ASSERT_EQ(d.lines.size(), 61u);
+    EXPECT_EQ(d.lost_content, 0u);
+    d.lines.back() += U" typed";
+    write_odt(d.lines, saved, saved, &d.fmt_lines, &d.pagebreak_lines);
+
+    const std::string pdf_dir = convert({original, saved}, "pdf");
+    std::vector<PdfPage> before = pdf_pages(pdf_dir + "/pages-orig.pdf");
+    const std::vector<PdfPage> after = pdf_pages(pdf_dir + "/pages-over.pdf");
+    // The original as the test means it: A6 pages and each header and footer.
+    ASSERT_GE(before.size(), 3u) << ::testing::PrintToString(before);
+    auto prints = [](const PdfPage& page, const char* text) {
+        return std::find(page.lines.begin(), page.lines.end(), text) != page.lines.end();
+    };
+    EXPECT_TRUE(prints(before[0], "First-page header")) << before[0];
+    EXPECT_FALSE(prints(before[0], "Header on later pages")) << before[0];
+    EXPECT_TRUE(prints(before[1], "Header on later pages")) << before[1];
+    EXPECT_TRUE(prints(before[1], "Even-page footer")) << before[1];
+    EXPECT_TRUE(prints(before[2], "Odd-page footer")) << before[2];
+    EXPECT_EQ(before[0].size.substr(0, 4), "297.") << "10.5 cm wide";
+    for (PdfPage& page : before)
+        for (std::string& line : page.lines)
+            if (line == "Line 60") line += " typed";
+    ASSERT_EQ(after.size(), before.size());
+    for (size_t i = 0; i < after.size(); ++i) EXPECT_EQ(after[i], before[i]) << "page " << i + 1;
+}
+
+// A package holding content.xml and /content.xml (or either alone):
+// LibreOffice takes both names for the same member and reads the last one
+// listed. We read what it shows; after typing and a save it shows what was
+// typed, and the package holds that member once, under its plain name.
+TEST_F(Soffice, AMemberNamedWithALeadingSlashIsTheOneLibreOfficeReads) {
+    struct Source {
+        std::string name;
+        std::vector<std::string> members;  // the n-th holds the text "n"
+        std::string shown;
+    };
+    const std::vector<Source> sources = {
+        {"plain-then-slash", {"content.xml", "/content.xml"}, "2"},
+        {"slash-then-plain", {"/content.xml", "content.xml"}, "2"},
+        {"slash-alone", {"/content.xml"}, "1"},
+        {"double-slash", {"content.xml", "//content.xml"}, "2"},
+    };
+    std::vector<std::string> originals, saved;
+    for (const Source& s : sources) {
+        ZipWriter z;
+        z.add_stored("mimetype", "application/vnd.oasis.opendocument.text");
+        for (size_t i = 0; i < s.members.size(); ++i)
+            z.add_deflated(s.members[i], odd_content("<text:p>" + std::to_string(i + 1) + "</text:p>"));
+        z.add_deflated("META-INF/manifest.xml", odd_manifest(false));
+        const std::string bytes = z.finish();
+        originals.push_back(dir_->write("slash-orig-" + s.name + ".odt", bytes));
+        saved.push_back(dir_->write("slash-over-" + s.name + ".odt", bytes));
+        DocumentContent d = read_odt(saved.back());
+        EXPECT_EQ(d.lines, std::vector<Text>{utf8_decode_replace(s.shown)}) << s.name;
+        d.lines.push_back(U"Typed after opening.");
+        d.fmt_lines.emplace_back();
+        write_odt(d.lines, saved.back(), saved.back(), &d.fmt_lines, &d.pagebreak_lines);
+    }
+    std::vector<std::string> all = originals;
+    all.insert(all.end(), saved.begin(), saved.end());
+    const std::string txt_dir = convert(all, "txt:Text (encoded):UTF8,LF,,,");
+    for (const Source& s : sources) {
+        SCOPED_TRACE(s.name);
+        EXPECT_EQ(read_txt(txt_dir + "/slash-orig-" + s.name + ".txt"), s.shown + "\n");
+        EXPECT_EQ(read_txt(txt_dir + "/slash-over-" + s.name + ".txt"), s.shown + "\nTyped after opening.\n");
+        const std::string bytes = TempDir::read(dir_->file("slash-over-" + s.name + ".odt"));
+        EXPECT_EQ(bytes.find("/content.xml"), std::string::npos);
+        EXPECT_EQ(ZipReader(bytes).entries().size(), 4u);  // mimetype, manifest, content.xml, meta.xml
+    }
 }
 
 }  // namespace
