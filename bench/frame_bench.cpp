@@ -1,8 +1,11 @@
-// Keystroke-to-frame time: type characters into the middle of a document and
-// draw a frame after each, in a long novel and in a one-page document.
+// Keystroke-to-frame time: type characters, or press Enter, in the middle of a
+// document and draw a frame after each, in a long novel and in a one-page
+// document, with no chapter folded and with one.
 //   frame_bench NOVEL.txt [MORE.txt ...]
 // Each file is measured as given and as its first page; the ratio of the
-// medians shows whether a keystroke's cost grows with the document.
+// medians shows whether a keystroke's cost grows with the document. Enter with
+// a chapter folded rebuilds the map's rows; its ratio to Enter without folds
+// shows whether the rebuild still wraps or counts lines that did not change.
 #include "support/temp_dir.h"
 #include "core/editor.h"
 #include "support/fake_screen.h"
@@ -53,9 +56,9 @@ struct Result {
     double median_us, p90_us;
 };
 
-// Median time of one main-loop pass: a typed character (the edit, its undo
-// record, the map patch) and the frame drawn for it.
-Result measure(const std::vector<Text>& doc, bool fold_a_chapter, int keystrokes) {
+// Median time of one main-loop pass: a typed character or Enter (the edit, its
+// undo record, the map patch or rebuild) and the frame drawn for it.
+Result measure(const std::vector<Text>& doc, bool fold_a_chapter, bool enter, int keystrokes) {
     FakeScreen screen(24, 80);
     Editor ed(&screen, std::nullopt);
     ed.lines = doc;
@@ -81,14 +84,15 @@ Result measure(const std::vector<Text>& doc, bool fold_a_chapter, int keystrokes
     std::vector<double> times;
     times.reserve(keystrokes);
     for (int k = 0; k < keystrokes; ++k) {
-        screen.push_key(k % 6 == 5 ? ' ' : 'x');
+        screen.push_key(enter ? 13 : k % 6 == 5 ? ' ' : 'x');
         auto t0 = std::chrono::steady_clock::now();
         ed._pass();  // draws the frame of the previous key, then takes this one
         auto t1 = std::chrono::steady_clock::now();
         times.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
     }
-    if (ed.lines[cy].size() != doc[cy].size() + keystrokes + 1)
-        std::fprintf(stderr, "frame_bench: the keys did not all reach the document\n");
+    const bool reached = enter ? ed.lines.size() == doc.size() + keystrokes
+                               : ed.lines[cy].size() == doc[cy].size() + keystrokes + 1;
+    if (!reached) std::fprintf(stderr, "frame_bench: the keys did not all reach the document\n");
     std::sort(times.begin(), times.end());
     return {times[times.size() / 2], times[times.size() * 9 / 10]};
 }
@@ -103,19 +107,28 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: frame_bench NOVEL.txt [MORE.txt ...]\n");
         return 2;
     }
-    const int keystrokes = 3000;
-    std::printf("%-28s %9s %12s %12s %12s %12s %7s\n", "document", "lines", "page med us", "page p90 us",
+    std::printf("%-34s %9s %12s %12s %12s %12s %7s\n", "document", "lines", "page med us", "page p90 us",
                 "doc med us", "doc p90 us", "ratio");
     for (int a = 1; a < argc; ++a) {
         std::vector<Text> doc = read_lines(argv[a]);
         std::vector<Text> page = first_page(doc);
-        for (bool fold : {false, true}) {
-            Result small = measure(page, fold, keystrokes);
-            Result big = measure(doc, fold, keystrokes);
-            std::string name = std::string(argv[a]);
-            name = name.substr(name.size() > 22 ? name.size() - 22 : 0) + (fold ? " +fold" : "");
-            std::printf("%-28s %9zu %12.2f %12.2f %12.2f %12.2f %7.2f\n", name.c_str(), doc.size(), small.median_us,
-                        small.p90_us, big.median_us, big.p90_us, big.median_us / small.median_us);
+        std::string base = argv[a];
+        base = base.substr(base.size() > 22 ? base.size() - 22 : 0);
+        for (bool enter : {false, true}) {
+            // Each Enter adds a line: fewer of them keep the document the novel.
+            const int keystrokes = enter ? 1000 : 3000;
+            double unfolded_us = 0;
+            for (bool fold : {false, true}) {
+                Result small = measure(page, fold, enter, keystrokes);
+                Result big = measure(doc, fold, enter, keystrokes);
+                std::string name = base + (enter ? " Enter" : "") + (fold ? " +fold" : "");
+                std::printf("%-34s %9zu %12.2f %12.2f %12.2f %12.2f %7.2f\n", name.c_str(), doc.size(),
+                            small.median_us, small.p90_us, big.median_us, big.p90_us,
+                            big.median_us / small.median_us);
+                if (fold)
+                    std::printf("%-34s %62.2f\n", "  doc folded / doc unfolded", big.median_us / unfolded_us);
+                unfolded_us = big.median_us;
+            }
         }
     }
     return 0;

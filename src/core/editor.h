@@ -101,7 +101,13 @@ public:
     // The whole map, brought up to date. Bind it by const reference: a copy
     // costs a walk over every row of the document.
     const std::vector<ScreenRow>& _build_screen_map();
+    // The next build starts over from the document: the rows, the kept chunks
+    // and the word counts. For changes of the lines that nobody reported.
     void _invalidate_map();
+    // The next build lays the rows out again from the chunks and word counts
+    // it keeps. For changes of the folds, the page breaks or the bars, and
+    // after edits already reported line by line.
+    void _invalidate_rows();
     void _rebuild_sep_prefix();
     int _count_separators(const std::vector<ScreenRow>& sm, int from_sm_idx, int to_sm_idx) const;
     void _update_map_lines(int lo, int hi, int new_count);
@@ -118,8 +124,18 @@ public:
     Text _row_text(const ScreenRow& row) const;
     static Text _fold_row_text(const Text& heading, int width);
     bool _fold_safe_patch(int lo, int hi, int new_count) const;
-    // Unfolded chunks of every line, kept only while a chapter is folded, so
-    // that the full rebuilds that folding forces do not wrap every line again.
+    // The full build of the rows (the body of _build_screen_map).
+    void _rebuild_rows();
+    // Lines [lo, hi) became [lo, lo + new_count) and the rows wait for a full
+    // build: only the word counts, the kept chunks and _sm_lines follow.
+    void _lines_changed_unpatched(int lo, int hi, int new_count);
+    std::vector<std::vector<LineChunk>> _recache_lines(int lo, int hi, int new_count, bool wrap);
+    // Unfolded chunks of every line, kept while a chapter is folded: most
+    // edits then rebuild the rows, and every edit re-wraps its own lines in
+    // here (as it re-counts their words), so a rebuild copies the chunks and
+    // wraps no line again. Given up by _invalidate_map and a change of width;
+    // freed by the first build without folds, which still takes its rows
+    // from them.
     std::vector<std::vector<LineChunk>> _wrap_cache;
     int _wrap_cache_width = -1;
     bool _wrap_cache_valid = false;

@@ -231,7 +231,7 @@ void Editor::_replace_range(RangeEdit e) {
     _map_lines_changed(lo, hi, k);
     _folded_chapters.swap(folds);
     _folds_keep_headings();
-    if (had_folds || !_folded_chapters.empty()) _invalidate_map();
+    if (had_folds || !_folded_chapters.empty()) _invalidate_rows();
 }
 
 // Writes the side the record holds into the document and keeps the side it
@@ -369,7 +369,7 @@ void Editor::_undo_step(bool forward) {
     }
     _folded_chapters.swap(folds);
     _folds_keep_headings();
-    if (had_folds || !_folded_chapters.empty()) _invalidate_map();
+    if (had_folds || !_folded_chapters.empty()) _invalidate_rows();
     modified = true;
     _sync_cur_fmt();
     message.swap(msg);

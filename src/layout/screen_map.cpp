@@ -56,7 +56,23 @@ const std::vector<ScreenRow>& Editor::_build_screen_map() {
     const int n = static_cast<int>(lines.size());
     if (!_map_dirty && _map_cache_cols == c && _map_cache_nlines == n && !_screen_map.empty())
         return _screen_map;
+    try {
+        _rebuild_rows();
+    } catch (...) {
+        // A half-built map must not be patched: empty tables make the patch
+        // decline until a build completes.
+        _screen_map.clear();
+        _sm_lines.clear();
+        _sm_line_starts.clear();
+        _sep_prefix.clear();
+        _map_dirty = true;
+        throw;
+    }
+    return _screen_map;
+}
 
+void Editor::_rebuild_rows() {
+    const int n = static_cast<int>(lines.size());
     const int w = _text_width();
     std::vector<char> hidden(n, 0), folded(n, 0);
     for (int h : _folded_chapters) {
@@ -66,52 +82,61 @@ const std::vector<ScreenRow>& Editor::_build_screen_map() {
             std::fill(hidden.begin() + body->first, hidden.begin() + body->second + 1, 1);
     }
 
-    // While a chapter is folded every edit rebuilds the map; the unfolded
-    // chunks are kept so that such a rebuild only copies them.
-    const bool keep_cache = !_folded_chapters.empty();
-    if (keep_cache) {
-        if (!_wrap_cache_valid || _wrap_cache_width != w || static_cast<int>(_wrap_cache.size()) != n) {
-            _wrap_cache.clear();
-            _wrap_cache.reserve(n);
-            for (const Text& line : lines) _wrap_cache.push_back(_chunks_for_line(line, w));
-            _wrap_cache_width = w;
-            _wrap_cache_valid = true;
-        }
-    } else {
-        std::vector<std::vector<LineChunk>>().swap(_wrap_cache);
+    // While a chapter is folded most edits (all that add or remove lines or
+    // touch a heading) rebuild the rows, so the chunks of every line are
+    // kept, patched by the edits like the word counts, and a rebuild copies
+    // them instead of wrapping. Without folds nothing is kept: the chunks
+    // still kept serve the rebuild that unfolds the last chapter, then go.
+    const bool folds = !_folded_chapters.empty();
+    const bool cached = _wrap_cache_valid && _wrap_cache_width == w && static_cast<int>(_wrap_cache.size()) == n;
+    if (folds && !cached) {
         _wrap_cache_valid = false;
+        _wrap_cache.clear();
+        _wrap_cache.reserve(n);
+        for (const Text& line : lines) _wrap_cache.push_back(_chunks_for_line(line, w));
+        _wrap_cache_width = w;
+        _wrap_cache_valid = true;
     }
+    const bool from_cache = folds || cached;
 
-    std::vector<std::vector<LineChunk>> sm_lines;
-    std::vector<int> starts;
-    std::vector<ScreenRow> sm;
-    sm_lines.reserve(n);
-    starts.reserve(n);
-    sm.reserve(std::max(_screen_map.size(), lines.size()));
+    // The tables are rebuilt in place: an entry of _sm_lines that already
+    // holds the right chunks (the edits keep it in step with the lines) is
+    // left alone, and no table is allocated anew.
+    _sm_lines.resize(n);
+    _sm_line_starts.resize(n);
+    _screen_map.clear();
     for (int ly = 0; ly < n; ++ly) {
-        starts.push_back(static_cast<int>(sm.size()));
+        _sm_line_starts[ly] = static_cast<int>(_screen_map.size());
+        std::vector<LineChunk>& chunks = _sm_lines[ly];
         if (hidden[ly]) {
-            sm_lines.emplace_back();
+            chunks.clear();
             continue;
         }
         if (folded[ly]) {
-            sm_lines.push_back({LineChunk{0, w}});
-            sm.push_back(ScreenRow{ly, 0, w, true});
+            if (chunks.size() != 1 || chunks[0] != LineChunk{0, w}) chunks.assign(1, LineChunk{0, w});
+            _screen_map.push_back(ScreenRow{ly, 0, w, true});
             continue;
         }
-        std::vector<LineChunk> chunks = keep_cache ? _wrap_cache[ly] : _chunks_for_line(lines[ly], w);
-        for (const LineChunk& ch : chunks) sm.push_back(ScreenRow{ly, ch.start, ch.length, false});
-        sm_lines.push_back(std::move(chunks));
+        if (!from_cache)
+            chunks = _chunks_for_line(lines[ly], w);
+        else if (chunks != _wrap_cache[ly])
+            chunks = _wrap_cache[ly];
+        for (const LineChunk& ch : chunks) _screen_map.push_back(ScreenRow{ly, ch.start, ch.length, false});
     }
-
-    _sm_lines = std::move(sm_lines);
-    _sm_line_starts = std::move(starts);
-    _screen_map = std::move(sm);
-    _map_cache_cols = c;
+    if (!folds) {
+        std::vector<std::vector<LineChunk>>().swap(_wrap_cache);
+        _wrap_cache_valid = false;
+    }
+    // A document that shrank much gives the room back (a failed shrink keeps it).
+    if (_screen_map.capacity() > 2 * _screen_map.size() + 4096) _screen_map.shrink_to_fit();
+    if (_sm_lines.capacity() > 2 * _sm_lines.size() + 4096) {
+        _sm_lines.shrink_to_fit();
+        _sm_line_starts.shrink_to_fit();
+    }
+    _map_cache_cols = std::max(1, cols());
     _map_cache_nlines = n;
-    _map_dirty = false;
     _rebuild_sep_prefix();
-    return _screen_map;
+    _map_dirty = false;
 }
 
 void Editor::_invalidate_map() {
@@ -121,10 +146,23 @@ void Editor::_invalidate_map() {
     _words_valid = false;
 }
 
+void Editor::_invalidate_rows() { _map_dirty = true; }
+
 void Editor::_rebuild_sep_prefix() {
-    _sep_prefix.assign(_screen_map.size() + 1, 0);
-    for (size_t i = 0; i < _screen_map.size(); ++i)
-        _sep_prefix[i + 1] = _sep_prefix[i] + (_row_has_rule(_screen_map[i]) ? 1 : 0);
+    _sep_prefix.resize(_screen_map.size() + 1);
+    _sep_prefix[0] = 0;
+    // The rows are in line order: one walk along the page breaks beside them
+    // finds every mark without a search per row.
+    auto mark = pagebreak_lines.begin();
+    for (size_t i = 0; i < _screen_map.size(); ++i) {
+        const ScreenRow& row = _screen_map[i];
+        bool rule = false;
+        if (row.start == 0) {
+            while (mark != pagebreak_lines.end() && *mark < row.line) ++mark;
+            rule = mark != pagebreak_lines.end() && *mark == row.line && !_folded_chapters.count(row.line);
+        }
+        _sep_prefix[i + 1] = _sep_prefix[i] + (rule ? 1 : 0);
+    }
 }
 
 int Editor::_count_separators(const std::vector<ScreenRow>& sm, int from_sm_idx, int to_sm_idx) const {
@@ -143,36 +181,19 @@ void Editor::_update_map_lines(int lo, int hi, int new_count) {
         _invalidate_map();
         return;
     }
-    _words_replace(lo, hi, new_count);
-
     const int c = std::max(1, cols());
-    const int w = _text_width();
-    const int line_shift = new_count - (hi - lo);
-
-    std::vector<std::vector<LineChunk>> new_chunks;
-    new_chunks.reserve(new_count);
-    for (int i = 0; i < new_count; ++i) new_chunks.push_back(_chunks_for_line(lines[lo + i], w));
-
-    if (_wrap_cache_valid) {
-        int old_n = static_cast<int>(_wrap_cache.size());
-        if (_wrap_cache_width == w && old_n + line_shift == n && hi <= old_n) {
-            auto copy = new_chunks;
-            splice(_wrap_cache, lo, hi - lo, std::move(copy));
-        } else {
-            _wrap_cache_valid = false;
-        }
-    }
-
     if (_map_cache_cols != c || _sm_lines.empty() || _sm_line_starts.size() != _sm_lines.size() ||
         !_fold_safe_patch(lo, hi, new_count)) {
-        _map_dirty = true;
+        _lines_changed_unpatched(lo, hi, new_count);
         return;
     }
+    std::vector<std::vector<LineChunk>> new_chunks = _recache_lines(lo, hi, new_count, true);
 
+    const int line_shift = new_count - (hi - lo);
     const int nrows = static_cast<int>(_screen_map.size());
     const int table = static_cast<int>(_sm_line_starts.size());
-    const int first_row = lo < table ? _sm_line_starts[lo] : nrows;
-    const int end_row = std::max(first_row, hi < table ? _sm_line_starts[hi] : nrows);
+    const int first_row = std::min(lo < table ? _sm_line_starts[lo] : nrows, nrows);
+    const int end_row = std::clamp(hi < table ? _sm_line_starts[hi] : nrows, first_row, nrows);
 
     std::vector<ScreenRow> new_rows;
     std::vector<int> new_starts;
@@ -204,6 +225,39 @@ void Editor::_update_map_lines(int lo, int hi, int new_count) {
         for (size_t i = lo_c + new_count; i < _sm_line_starts.size(); ++i) _sm_line_starts[i] += row_shift;
 
     _map_cache_nlines = n;
+}
+
+// Counts the words of lines [lo, lo + new_count), which replaced [lo, hi),
+// and, while chunks are kept, puts theirs in place of the old lines'. Returns
+// the new lines' chunks when it wrapped them (always when `wrap`).
+std::vector<std::vector<LineChunk>> Editor::_recache_lines(int lo, int hi, int new_count, bool wrap) {
+    _words_replace(lo, hi, new_count);
+    const int w = _text_width();
+    const int old_n = static_cast<int>(_wrap_cache.size());
+    if (_wrap_cache_valid && (_wrap_cache_width != w || hi > old_n ||
+                              old_n - (hi - lo) + new_count != static_cast<int>(lines.size())))
+        _wrap_cache_valid = false;
+    std::vector<std::vector<LineChunk>> chunks;
+    if (!_wrap_cache_valid && !wrap) return chunks;
+    chunks.reserve(new_count);
+    for (int i = 0; i < new_count; ++i) chunks.push_back(_chunks_for_line(lines[lo + i], w));
+    if (_wrap_cache_valid) splice(_wrap_cache, lo, hi - lo, std::vector<std::vector<LineChunk>>(chunks));
+    return chunks;
+}
+
+void Editor::_lines_changed_unpatched(int lo, int hi, int new_count) {
+    const int n = static_cast<int>(lines.size());
+    if (lo < 0 || hi < lo || new_count < 0 || lo + new_count > n) {
+        _invalidate_map();
+        return;
+    }
+    _map_dirty = true;
+    const int old_n = static_cast<int>(_sm_lines.size());
+    auto chunks = _recache_lines(lo, hi, new_count, false);
+    // _sm_lines follows the lines too, so that the rebuild finds the chunks
+    // of the lines this left alone where they belong and need not copy them.
+    if (_wrap_cache_valid && hi <= old_n && old_n - (hi - lo) + new_count == n)
+        splice(_sm_lines, lo, hi - lo, std::move(chunks));
 }
 
 // While a chapter is folded, an edit that keeps the number of lines and
@@ -248,5 +302,5 @@ void Editor::_undo_update_map(const UndoSnapshot& snap, int lo, int old_len, int
     if (old_len <= 20 && new_len <= 20 && snap.pbl_same)
         _update_map_lines(lo, lo + old_len, new_len);
     else
-        _invalidate_map();
+        _lines_changed_unpatched(lo, lo + old_len, new_len);
 }

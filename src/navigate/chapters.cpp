@@ -58,7 +58,7 @@ void Editor::do_fold_chapter() {
             cx = std::min(cx, static_cast<int>(lines[*h].size()));
         }
     }
-    _invalidate_map();
+    _invalidate_rows();
     _ensure_cursor_visible();
 }
 
@@ -86,6 +86,6 @@ void Editor::do_fold_all_chapters() {
         _folded_chapters.clear();
         _show_message(U"All " + count + U" chapters unfolded.");
     }
-    _invalidate_map();
+    _invalidate_rows();
     _ensure_cursor_visible();
 }

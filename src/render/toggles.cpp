@@ -5,7 +5,7 @@
 
 void Editor::do_toggle_bars() {
     _bar_state = (_bar_state + 1) % 4;
-    _invalidate_map();
+    _invalidate_rows();
     _ensure_cursor_visible();
 }
 

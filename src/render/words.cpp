@@ -3,6 +3,8 @@
 #include "core/editor.h"
 #include "core/whitespace.h"
 
+#include <algorithm>
+
 long long Editor::_word_count() {
     if (!_words_valid || _line_words.size() != lines.size()) {
         _line_words.resize(lines.size());
@@ -24,12 +26,13 @@ void Editor::_words_replace(int lo, int hi, int new_count) {
         _words_valid = false;
         return;
     }
-    for (int i = lo; i < hi; ++i) _word_total -= _line_words[i];
+    // Everything that may fail comes before the first change.
     std::vector<int> counts(new_count);
-    for (int i = 0; i < new_count; ++i) {
-        counts[i] = count_words(lines[lo + i]);
-        _word_total += counts[i];
-    }
+    for (int i = 0; i < new_count; ++i) counts[i] = count_words(lines[lo + i]);
+    if (static_cast<size_t>(n) > _line_words.capacity())
+        _line_words.reserve(std::max(static_cast<size_t>(n), 2 * _line_words.capacity()));
+    for (int i = lo; i < hi; ++i) _word_total -= _line_words[i];
+    for (int c : counts) _word_total += c;
     if (new_count == hi - lo) {
         std::copy(counts.begin(), counts.end(), _line_words.begin() + lo);
     } else {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/editor.h"
+#include "core/whitespace.h"
 #include "support/fake_screen.h"
 #include "platform/utf8.h"
 #include "../support/plain_terminal.h"
@@ -71,4 +72,30 @@ inline void expect_invariants(const Editor& ed) {
     }
     ASSERT_TRUE(ed.cy >= 0 && ed.cy < n);
     EXPECT_TRUE(ed.cx >= 0 && ed.cx <= static_cast<int>(ed.lines[ed.cy].size()));
+}
+
+// The screen map and word count an editor keeps, with the chunks and counts
+// it keeps for them, against what a new editor of the same width builds from
+// the same document.
+inline void expect_map_as_built_fresh(Editor& ed) {
+    const std::vector<ScreenRow> rows = ed._build_screen_map();
+    const long long words = ed._word_count();
+    FakeScreen screen(24, ed.cols());
+    Editor fresh(&screen, std::nullopt);
+    fresh.lines = ed.lines;
+    fresh.fmt_lines = ed.fmt_lines;
+    fresh.pagebreak_lines = ed.pagebreak_lines;
+    fresh._folded_chapters = ed._folded_chapters;
+    fresh._invalidate_map();
+    EXPECT_EQ(rows, fresh._build_screen_map());
+    EXPECT_EQ(ed._sm_lines, fresh._sm_lines);
+    EXPECT_EQ(ed._sm_line_starts, fresh._sm_line_starts);
+    EXPECT_EQ(ed._sep_prefix, fresh._sep_prefix);
+    EXPECT_EQ(words, fresh._word_count());
+    EXPECT_EQ(ed._line_words, fresh._line_words);
+    if (ed._wrap_cache_valid) {
+        ASSERT_EQ(ed._wrap_cache.size(), ed.lines.size());
+        for (size_t i = 0; i < ed.lines.size(); ++i)
+            EXPECT_EQ(ed._wrap_cache[i], Editor::_chunks_for_line(ed.lines[i], ed._text_width())) << "line " << i;
+    }
 }

@@ -1,7 +1,9 @@
-// Folded-chapter marks follow their heading lines through edits.
+// Folded-chapter marks follow their heading lines through edits, and the
+// chunks and word counts kept while chapters are folded follow every edit.
 #include "fixture.h"
 #include "platform/sys.h"
 #include "tables/constants.h"
+#include "support/failing_alloc.h"
 
 namespace {
 
@@ -143,6 +145,109 @@ TEST_F(Folds, AMarkGoesWhenItsLineStopsBeingAHeading) {
         EXPECT_EQ(text()[1], folded ? c.line_after : "z" + c.line_after);
         EXPECT_EQ(ed.message, folded ? MSG_CHAPTER_FOLDED : Text());
     }
+}
+
+// Every edit with chapters folded lays the rows out again, from chunks and
+// word counts it patched for the lines it changed alone: after each step of
+// this walk they are still there, and the map and count are what a fresh
+// editor builds.
+TEST_F(Folds, KeptChunksAndCountsFollowEveryEdit) {
+    ScopedEnvVar path("PATH", home.path());  // no clipboard program: the internal clipboard serves
+    sys_overrides().env["WAYLAND_DISPLAY"] = std::nullopt;
+    sys_overrides().env["DISPLAY"] = std::nullopt;
+    const std::string long_text = "words that run on past the right edge of the screen and wrap onto a row "
+                                  "of their own, then onto another one, which the kept chunks must follow";
+    load({"intro " + long_text, "# One", "one body " + long_text, "one body b", "# Two", "two body " + long_text,
+          "two body b", "two body c", "# Three", "three body"});
+    ed._folded_chapters = {1, 8};
+    ed._build_screen_map();
+    ed._word_count();
+
+    struct Step {
+        const char* what;
+        void (*run)(Editor&, FakeScreen&);
+    } steps[] = {
+        {"enter in a shown line", [](Editor& e, FakeScreen&) { e.cy = 5; e.cx = 20; e.insert_newline(); }},
+        {"typing in a shown line", [](Editor& e, FakeScreen&) { e.cy = 5; e.cx = 3; e.insert_char(U'x'); }},
+        {"backspace joining lines", [](Editor& e, FakeScreen&) { e.cy = 6; e.cx = 0; e.backspace(); }},
+        {"delete joining lines", [](Editor& e, FakeScreen&) {
+             e.cy = 6; e.cx = static_cast<int>(e.lines[6].size()); e.delete_char(); }},
+        {"enter at the end", [](Editor& e, FakeScreen&) {
+             e.cy = static_cast<int>(e.lines.size()) - 1; e.cx = 0; e.insert_newline(); }},
+        {"line deletion above the folds", [](Editor& e, FakeScreen&) { e.cy = 0; e.cx = 0; e.delete_line(); }},
+        {"paste of lines with a heading", [](Editor& e, FakeScreen&) {
+             Editor::_internal_clipboard = {U"pasted", U"# Pasted chapter", U"pasted body"};
+             Editor::_internal_clipboard_fmt = {{}, {}, {}};
+             Editor::_internal_clipboard_pbl = {1};
+             e.cy = 4; e.cx = 4; e.do_paste(); }},
+        {"page break in a shown line", [](Editor& e, FakeScreen&) { e.cy = 5; e.cx = 6; e.insert_pagebreak(); }},
+        {"replace all, hidden lines too", [](Editor& e, FakeScreen& s) {
+             s.push_keys("body\rbody, longer than it was, much longer\r"); e.do_replace(); }},
+        {"undo", [](Editor& e, FakeScreen&) { e.do_undo(); }},
+        {"undo again", [](Editor& e, FakeScreen&) { e.do_undo(); }},
+        {"redo", [](Editor& e, FakeScreen&) { e.do_redo(); }},
+        {"fold another chapter", [](Editor& e, FakeScreen&) { e.cy = 6; e.cx = 0; e.do_fold_chapter(); }},
+        {"a shown line becomes a heading", [](Editor& e, FakeScreen&) {
+             e.cy = static_cast<int>(e.lines.size()) - 1; e.cx = 0; e.insert_char(U'#'); e.insert_char(U' '); }},
+        {"replace all ends a heading", [](Editor& e, FakeScreen& s) {
+             e.search_term.clear();
+             s.push_keys("# Two\rTwo\r");
+             e.do_replace(); }},
+        {"undo of the replace", [](Editor& e, FakeScreen&) { e.do_undo(); }},
+        {"unfold one", [](Editor& e, FakeScreen&) { e.cy = *e._folded_chapters.begin(); e.do_fold_chapter(); }},
+        {"narrower screen", [](Editor& e, FakeScreen& s) {
+             s.set_os_size(24, 50); Editor::_sigwinch_pending = 1; e._apply_pending_resize(); }},
+        {"enter at a narrower width", [](Editor& e, FakeScreen&) { e.cy = 0; e.cx = 5; e.insert_newline(); }},
+        {"fold all", [](Editor& e, FakeScreen&) { e.do_fold_all_chapters(); }},
+        {"undo with everything folded", [](Editor& e, FakeScreen&) { e.do_undo(); }},
+        {"unfold all", [](Editor& e, FakeScreen&) { e.do_fold_all_chapters(); }},
+        {"enter with nothing folded", [](Editor& e, FakeScreen&) { e.cy = 0; e.cx = 2; e.insert_newline(); }},
+        {"fold again and undo", [](Editor& e, FakeScreen&) { e.cy = 2; e.do_fold_chapter(); e.do_undo(); }},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        const bool folded = !ed._folded_chapters.empty();
+        const int width = ed._text_width();
+        step.run(ed, screen);
+        expect_invariants(ed);
+        // Nothing dropped the kept chunks or counts: only changed lines were
+        // wrapped and counted (a new width wraps everything again, and the
+        // first build without folds lets the chunks go).
+        EXPECT_TRUE(ed._words_valid);
+        if (folded && !ed._folded_chapters.empty() && width == ed._text_width()) {
+            EXPECT_TRUE(ed._wrap_cache_valid);
+        }
+        expect_map_as_built_fresh(ed);
+    }
+    EXPECT_EQ(ed.cols(), 50);
+}
+
+// A build of the rows that runs out of memory leaves nothing half built for
+// the next edit to patch: that edit works, and the next build is whole.
+TEST_F(Folds, ABuildThatFailsLeavesNothingHalfBuilt) {
+    const std::string long_text = "a line long enough to wrap onto a second row of the screen, and then onto "
+                                  "a third one as well, for the chunks";
+    long failures = failing_alloc::each_failure(
+        [&] {
+            load({"# One", long_text, "# Two", long_text, long_text, "# Three", long_text});
+            ed._folded_chapters = {0, 5};
+            ed._build_screen_map();
+            ed._word_count();
+            at(3, 10);
+            ed.insert_newline();  // the rows wait for a full build
+        },
+        [&] { ed._build_screen_map(); },
+        [&](long n, bool threw) {
+            SCOPED_TRACE("allocation " + std::to_string(n));
+            EXPECT_TRUE(threw);
+            EXPECT_TRUE(ed._map_dirty);
+            at(2, 4);
+            ed.insert_char(U'x');
+            at(4, 0);
+            ed.backspace();
+            expect_map_as_built_fresh(ed);
+        });
+    EXPECT_GT(failures, 0);
 }
 
 }  // namespace

@@ -85,6 +85,9 @@ void start_document(Editor& ed) {
     ed._undo_stack.clear();
     ed._redo_stack.clear();
     ed._invalidate_map();
+    // The map and word count are current, so the command has them to patch.
+    ed._build_screen_map();
+    ed._word_count();
     ed.cy = 3;
     ed.cx = 2;
     ed._cur_fmt = 0;
@@ -252,10 +255,13 @@ TEST_F(Recover, ACommandThatFailsAtAnyAllocationChangesNothing) {
                 EXPECT_EQ(now, before) << "allocation " << n;
             }
             expect_invariants(ed);
+            // A failure in the map or the word count only has them built again.
+            expect_map_as_built_fresh(ed);
         });
         EXPECT_GT(failures, 0);
         EXPECT_EQ(state_of(ed), after);
         expect_invariants(ed);
+        expect_map_as_built_fresh(ed);
 
         // The history takes the command back, and the result saves.
         if (c.undo_steps == 0) {
