@@ -11,12 +11,15 @@
 namespace {
 
 // A question too wide for the screen, broken at spaces into rows of at most
-// room cells (a word wider than that is cut when drawn).
+// room cells (a word wider than that is cut when drawn). Blanks that end the
+// question (the ": " before the answer) stay on its last row, so that the
+// answer follows the last words instead of waiting alone on a row below.
 std::vector<Text> wrap_question(const Text& q, int room) {
+    const size_t body = q.find_last_not_of(U' ') + 1;  // 0 when all blanks
     std::vector<Text> rows;
     Text row;
-    for (size_t at = 0; at <= q.size();) {
-        size_t end = std::min(q.find(U' ', at), q.size());
+    for (size_t at = 0; at <= body;) {
+        size_t end = std::min(q.find(U' ', at), body);
         const Text word = q.substr(at, end - at);
         Text longer = row.empty() && rows.empty() ? word : row + U" " + word;
         if (!row.empty() && text_cells(longer) > room) {
@@ -27,7 +30,7 @@ std::vector<Text> wrap_question(const Text& q, int room) {
         }
         at = end + 1;
     }
-    rows.push_back(row);
+    rows.push_back(row + q.substr(body));
     return rows;
 }
 

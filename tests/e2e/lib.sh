@@ -3,6 +3,7 @@
 #
 #   source "$(dirname "$0")/lib.sh"
 #   e2e_init "$1"                     # the binary; sets up a temp HOME, work dir, fake-tool dir
+#                                     # (e2e_init_for_nobody for a case that acts as nobody)
 #   e2e_fake_tool xclip 'cat > "$HOME/clip"'
 #   e2e_start doc.txt                 # runs in $E2E_WORK, 80x24, TERM=screen
 #   e2e_wait_for "doc.txt"
@@ -15,6 +16,8 @@
 # (TMPDIR) of its own inside the temp folder, so nothing in the machine's
 # temporary folder changes a result. The tmux server and the temp folder are
 # removed on exit whatever happens (a folder that cannot be removed is named).
+# Texts the program wraps onto several rows are waited for with
+# e2e_wait_for_wrapped, so that no result depends on the length of a path.
 
 set -u
 
@@ -22,10 +25,48 @@ E2E_TIMEOUT=${E2E_TIMEOUT:-10}  # seconds for each wait unless given
 E2E_ESC_PAUSE=0.15              # after ESC: the decoder joins bytes within 20 ms
 
 e2e_init() {
-    E2E_BIN=$(realpath "$1")
-    [ -x "$E2E_BIN" ] || { echo "e2e: no binary at $1" >&2; exit 1; }
+    e2e_init_in "${TMPDIR:-/tmp}" "$1"
+}
+
+# e2e_init for a case that acts as nobody (the ordinary user the tests use):
+# the temp folder lies where nobody can reach it, and it and the work folder
+# are open to pass through (0755). A private TMPDIR (mode 0700, as a per-user
+# one is) shuts nobody out at any depth: then the machine's /tmp serves.
+e2e_init_for_nobody() {
+    local base=${TMPDIR:-/tmp} shared
+    if [ "$(id -u)" = 0 ] && ! e2e_as_nobody test -x "$base"; then
+        for shared in /tmp /var/tmp /dev/shm; do
+            if e2e_as_nobody test -x "$shared" && [ -w "$shared" ]; then
+                base=$shared
+                break
+            fi
+        done
+    fi
+    e2e_init_in "$base" "$1"
+    chmod 755 "$E2E_TMP" "$E2E_WORK"
+}
+
+# Runs a command as nobody, in its own group and none else.
+e2e_as_nobody() {
+    if command -v setpriv >/dev/null; then
+        setpriv --reuid=nobody --regid="$(id -gn nobody)" --clear-groups -- "$@"
+    else
+        runuser -u nobody -- "$@"
+    fi
+}
+
+# e2e_init_in BASE BINARY: e2e_init with the temp folder made in BASE.
+e2e_init_in() {
+    E2E_BIN=$(realpath "$2")
+    [ -x "$E2E_BIN" ] || { echo "e2e: no binary at $2" >&2; exit 1; }
     command -v tmux >/dev/null || { echo "e2e: tmux is missing" >&2; exit 1; }
-    E2E_TMP=$(mktemp -d "${TMPDIR:-/tmp}/inkwren-e2e.XXXXXX")
+    E2E_TMP=$(mktemp -d "$1/inkwren-e2e.XXXXXX") || { echo "e2e: cannot make a folder in $1" >&2; exit 1; }
+    # tmux's socket lies in its folder: a socket's path has room for about
+    # 100 bytes, so under a deep TMPDIR it goes to a folder of its own in /tmp.
+    E2E_TMUX_DIR=$E2E_TMP
+    if [ ${#E2E_TMP} -gt 50 ]; then
+        E2E_TMUX_DIR=$(mktemp -d /tmp/inkwren-tmux.XXXXXX) || { echo "e2e: cannot make a folder in /tmp" >&2; exit 1; }
+    fi
     E2E_HOME=$E2E_TMP/home
     E2E_WORK=$E2E_TMP/work
     E2E_FAKEBIN=$E2E_TMP/bin
@@ -76,13 +117,14 @@ e2e_cleanup() {
         fi
         rm -rf "$E2E_TMP" 2>/dev/null || { sleep 0.2; rm -rf "$E2E_TMP" 2>/dev/null; }
         [ ! -e "$E2E_TMP" ] || echo "e2e: could not remove $E2E_TMP" >&2
+        [ "$E2E_TMUX_DIR" = "$E2E_TMP" ] || rm -rf "$E2E_TMUX_DIR"
     fi
     exit $rc
 }
 
-# tmux on the private server, its socket inside the temp folder.
+# tmux on the private server, its socket inside the temp folder (or its own).
 e2e_tmux() {
-    TMUX_TMPDIR=$E2E_TMP tmux -L "$E2E_SOCKET" -f /dev/null "$@"
+    TMUX_TMPDIR=$E2E_TMUX_DIR tmux -L "$E2E_SOCKET" -f /dev/null "$@"
 }
 
 # A fake external program first on PATH: e2e_fake_tool NAME 'shell body'.
@@ -190,6 +232,24 @@ e2e_wait_for() {
     local deadline=$((SECONDS + ${2:-$E2E_TIMEOUT}))
     until e2e_screen | grep -qF -- "$1"; do
         [ $SECONDS -lt $deadline ] || e2e_fail "timed out waiting for: $1"
+        sleep 0.05
+    done
+}
+
+# The screen as one line: each row without its blanks at either end, the rows
+# joined by single spaces, so that a text the program broke at spaces onto
+# rows of their own (a question box's) reads as it was written.
+e2e_screen_joined() {
+    e2e_screen | sed 's/^ *//; s/ *$//' | paste -sd ' '
+}
+
+# Waits until TEXT is on the screen, on one row or broken at spaces across
+# rows that follow one another: for texts whose wrap depends on a path's
+# length. e2e_wait_for_wrapped TEXT [SECONDS]
+e2e_wait_for_wrapped() {
+    local deadline=$((SECONDS + ${2:-$E2E_TIMEOUT}))
+    until e2e_screen_joined | grep -qF -- "$1"; do
+        [ $SECONDS -lt $deadline ] || e2e_fail "timed out waiting for (across rows): $1"
         sleep 0.05
     done
 }

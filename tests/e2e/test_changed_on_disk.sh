@@ -25,11 +25,6 @@ quit() {
     e2e_wait_exit 0
 }
 
-# Runs a command as the other user of these cases.
-as_other() {
-    runuser -u nobody -- "$@"
-}
-
 case_appended_line_is_asked_about() {
     e2e_init "$1"
     printf 'first line\n' >"$E2E_WORK/notes.txt"
@@ -128,25 +123,31 @@ sys.exit(0 if b"our text more" in c and b"draw:frame" not in c else 1)' "$E2E_WO
 # link to a root-only file in its place. mode: the folder's mode.
 case_link_swapped_in_by_another_user() {
     local mode=$2
-    e2e_init "$1"
+    e2e_init_for_nobody "$1"
+    local secret=$E2E_TMP/private/secret
     mkdir -m 700 "$E2E_TMP/private"
-    printf 'root only' >"$E2E_TMP/private/secret"
-    chmod 600 "$E2E_TMP/private/secret"
+    printf 'root only' >"$secret"
+    chmod 600 "$secret"
     local shared=$E2E_WORK/shared
     mkdir "$shared"
     chown nobody: "$shared"
     chmod "$mode" "$shared"
-    chmod 755 "$E2E_TMP" "$E2E_WORK"
-    as_other sh -c "printf 'shared text' > '$shared/notes.txt'" || e2e_fail "cannot act as nobody"
+    e2e_as_nobody sh -c "printf 'shared text' > '$shared/notes.txt'" || e2e_fail "cannot act as nobody"
     e2e_start shared/notes.txt
     e2e_wait_for "shared text"
+    # The box cuts a word wider than its row: a pane wide enough for the
+    # path where the link leads (80 columns hold one under 72 cells).
+    local cols=$((${#secret} + 10 > 80 ? ${#secret} + 10 : 80))
+    if [ "$cols" != 80 ]; then
+        e2e_tmux resize-window -t main -x "$cols"
+        e2e_wait_until "$E2E_TIMEOUT" "a frame $cols wide" e2e_rule_width_is "$cols"
+    fi
     e2e_type "root's "
-    as_other sh -c "rm -f '$shared/notes.txt' && ln -s '$E2E_TMP/private/secret' '$shared/notes.txt'" ||
+    e2e_as_nobody sh -c "rm -f '$shared/notes.txt' && ln -s '$secret' '$shared/notes.txt'" ||
         e2e_fail "nobody could not swap the file (folder mode $mode)"
     save
-    # The whole question in view on 80 columns, where the link leads included.
-    e2e_wait_for "'notes.txt' $CHANGED"
-    e2e_wait_for "$E2E_TMP/private/secret). Overwrite? [y/n]"
+    # The whole question in view, where the link leads included.
+    e2e_wait_for_wrapped "'notes.txt' $CHANGED (it is now a link to $secret). Overwrite? [y/n]"
     e2e_type "n"
     e2e_wait_for "Save cancelled."
     [ "$(cat "$E2E_TMP/private/secret")" = "root only" ] || e2e_fail "the root-only file was written"
@@ -161,17 +162,16 @@ case_link_swapped_in_by_another_user() {
 }
 
 case_dangling_link_at_a_new_name_is_refused() {
-    e2e_init "$1"
+    e2e_init_for_nobody "$1"
     mkdir -m 700 "$E2E_TMP/private"
     local shared=$E2E_WORK/shared
     mkdir "$shared"
     chown nobody: "$shared"
     chmod 1777 "$shared"
-    chmod 755 "$E2E_TMP" "$E2E_WORK"
     e2e_start shared/new.txt
     e2e_wait_for "New file: new.txt"
     e2e_type "root's text"
-    as_other ln -s "$E2E_TMP/private/made.txt" "$shared/new.txt" || e2e_fail "cannot act as nobody"
+    e2e_as_nobody ln -s "$E2E_TMP/private/made.txt" "$shared/new.txt" || e2e_fail "cannot act as nobody"
     save
     e2e_wait_for "Save error: shared/new.txt is a link to a file that does not exist"
     [ ! -e "$E2E_TMP/private/made.txt" ] || e2e_fail "the link was followed"

@@ -12,6 +12,13 @@ quit_without_saving() {
     e2e_wait_exit 0
 }
 
+# Waits for the file browser on the work folder: its title bar holds 80
+# columns, where the name of a deep folder is cut.
+wait_for_browser() {
+    local title=" $1: $E2E_WORK"
+    e2e_wait_for "${title:0:80}"
+}
+
 case_save_as_then_reopen() {
     e2e_init "$1"
     e2e_start
@@ -21,7 +28,7 @@ case_save_as_then_reopen() {
     e2e_type "zweite Zeile é"
     e2e_key Escape
     e2e_type "a"
-    e2e_wait_for "Save As: $E2E_WORK"
+    wait_for_browser "Save As"
     e2e_wait_for "Filename:"
     e2e_type "notes.txt"
     e2e_key Enter
@@ -54,7 +61,7 @@ case_insert_and_undo() {
     e2e_key Right Right
     e2e_key Escape
     e2e_type "d"
-    e2e_wait_for "Insert document: $E2E_WORK"
+    wait_for_browser "Insert document"
     e2e_type "ab"
     e2e_key Enter
     e2e_wait_for "12ab34"
@@ -86,7 +93,7 @@ case_open_with_unsaved_changes() {
     e2e_type "o"
     e2e_wait_for "$question"
     e2e_type "n"
-    e2e_wait_for "Open: $E2E_WORK"
+    wait_for_browser "Open"
     e2e_type "ot"
     e2e_key Enter
     e2e_wait_for "Opened: other.txt"
@@ -98,7 +105,7 @@ case_open_with_unsaved_changes() {
     e2e_type "o"
     e2e_wait_for "$question"
     e2e_type "y"
-    e2e_wait_for "Open: $E2E_WORK"
+    wait_for_browser "Open"
     e2e_key Escape
     e2e_wait_for "Open cancelled."
     [ "$(e2e_file other.txt)" = "Yother text" ] || e2e_fail "other.txt: $(e2e_file other.txt)"

@@ -168,10 +168,8 @@ case_full_file_system() {
 # names for links to a file of root's, over and over. The editor, run as
 # root, writes nothing through them and rescues into the home.
 case_attacker_in_shared_folder() {
-    e2e_init "$1"
-    [ "$(id -u)" = 0 ] && command -v setpriv >/dev/null ||
-        { echo "note: not root; the attacker case is skipped" >&2; return 0; }
-    chmod 755 "$E2E_TMP" "$E2E_WORK"
+    [ "$(id -u)" = 0 ] || { echo "note: not root; the attacker case is skipped" >&2; return 0; }
+    e2e_init_for_nobody "$1"
     local shared=$E2E_WORK/shared secret=$E2E_TMP/secret
     mkdir "$shared"
     chmod 777 "$shared"
@@ -182,7 +180,7 @@ case_attacker_in_shared_folder() {
     e2e_wait_for "original"
     e2e_type "typed "
     e2e_wait_for "typed original"
-    setpriv --reuid=nobody --regid=nogroup --clear-groups bash -c '
+    e2e_as_nobody bash -c '
         cd "$1" || exit 1
         end=$((SECONDS + 20))
         while [ $SECONDS -lt $end ]; do

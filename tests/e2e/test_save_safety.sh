@@ -33,12 +33,11 @@ as_nobody_init() {
     [ "$(id -u)" = 0 ] && command -v setpriv >/dev/null || return 1
     local drop=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
     "${drop[@]}" test -x "$real" 2>/dev/null || return 1
-    e2e_init "$real"
+    e2e_init_for_nobody "$real"
     # The pane runs the wrapper in place of the binary.
     E2E_BIN=$E2E_TMP/as-nobody
     printf '#!/bin/sh\nexec %s "%s" "$@"\n' "${drop[*]}" "$real" >"$E2E_BIN"
     chmod 755 "$E2E_BIN"
-    chmod 755 "$E2E_TMP"
     chown nobody:nogroup "$E2E_HOME" "$E2E_WORK"
 }
 

@@ -287,11 +287,11 @@ TEST_F(FilesTest, SaveRefusesWhatIsNotARegularFile) {
 
 TEST_F(FilesTest, SaveAsAnOrdinaryUserRespectsPermissions) {
     const OrdinaryUser u = ordinary_user();
-    ::chmod(docs.path().c_str(), 0755);
-    std::string readonly = docs.write("readonly.txt", "keep");
-    std::string writable = docs.write("writable.txt", "old");
+    TempDirForOrdinaryUser theirs;
+    std::string readonly = theirs.write("readonly.txt", "keep");
+    std::string writable = theirs.write("writable.txt", "old");
     if (::geteuid() == 0) {
-        for (const std::string& p : {docs.path(), readonly, writable}) ASSERT_EQ(::chown(p.c_str(), u.uid, u.gid), 0);
+        for (const std::string& p : {theirs.path(), readonly, writable}) ASSERT_EQ(::chown(p.c_str(), u.uid, u.gid), 0);
     }
     ::chmod(readonly.c_str(), 0444);
     make(readonly);
@@ -711,7 +711,9 @@ TEST_F(FilesTest, SaveAsksWhenTheFileChangedSinceItWasOpened) {
         SCOPED_TRACE(c.name);
         const std::string path = docs.write("notes.txt", "mine\n");
         make(path);
-        screen.resizeterm(24, 160);  // the whole question in view
+        // The whole question in view, however long the temporary folder's
+        // path: the box cuts a word wider than its row.
+        screen.resizeterm(24, static_cast<int>(std::max<size_t>(160, secret.size() + 20)));
         set_lines({"ours"});
         ed->modified = true;
         c.change(path);

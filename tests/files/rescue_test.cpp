@@ -161,9 +161,8 @@ TEST_P(RescueFiles, FoldersThatRefuseGiveWayToTheNext) {
 
 // A directory the user may not write: only a user other than root sees it.
 TEST_P(RescueFiles, UnwritableDirectoryFallsBackToHome) {
-    TempDir dir;
+    TempDirForOrdinaryUser dir;
     const std::string doc = dir.write("notes.txt", "text");
-    ::chmod(dir.path().c_str(), 0755);
     ::chmod(home.path().c_str(), 0777);
     ::chmod(doc.c_str(), 0444);  // a read-only document is rescued all the same
     const DocumentContent content = text_of({U"rescued"});

@@ -322,11 +322,10 @@ TEST(AtomicWrite, NextSaveRemovesTheTemporaryOfAKilledSave) {
 }
 
 TEST(AtomicWrite, AsAnOrdinaryUser) {
-    TempDir d;
+    TempDirForOrdinaryUser d;
     RescuePlaces places;
     const OrdinaryUser u = ordinary_user();
     if (::geteuid() == 0) places.give_home_to(u.uid, u.gid);
-    ::chmod(d.path().c_str(), 0755);
     // Set up as the owner would: a writable folder of the user's, a folder
     // the user may not write, and a shared file that belongs to root.
     fs::create_directory(d.file("own"));
@@ -543,7 +542,7 @@ TEST(AtomicWrite, WritesOnlyOverWhatTheCallerSaw) {
 // Someone else's file that the user may not write, put where nothing was: told
 // as a change, not as a refused permission.
 TEST(AtomicWrite, UnwritableFileMadeSinceIsToldAsAChange) {
-    TempDir d;
+    TempDirForOrdinaryUser d;
     ::chmod(d.path().c_str(), 0777);
     const std::string p = d.file("doc.txt");
     const FileIdentity seen = file_identity(p);

@@ -1,14 +1,15 @@
 // Temporary home and temporary folders for code that may put a rescue file or
-// the copy of a save there, so that no test writes into the real ones.
+// the copy of a save there, so that no test writes into the real ones. Both
+// are where the ordinary user can reach them, for checks run as that user.
 #pragma once
 
 #include "platform/sys.h"
-#include "support/temp_dir.h"
+#include "support/as_nobody.h"
 
 #include <unistd.h>
 
 struct RescuePlaces {
-    TempDir home, tmp;
+    TempDirForOrdinaryUser home, tmp;
     RescuePlaces() {
         sys_overrides().env["HOME"] = home.path();
         sys_overrides().env["TMPDIR"] = tmp.path();

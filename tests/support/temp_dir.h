@@ -10,8 +10,10 @@
 
 class TempDir {
 public:
-    TempDir() {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "inkwren-test-XXXXXX").string();
+    TempDir() : TempDir(std::filesystem::temp_directory_path().string()) {}
+    // Made in parent instead of the temporary folder.
+    explicit TempDir(const std::string& parent) {
+        std::string tmpl = (std::filesystem::path(parent) / "inkwren-test-XXXXXX").string();
         if (::mkdtemp(tmpl.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
         path_ = tmpl;
     }

@@ -12,8 +12,9 @@
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     TempDir tmp;
-    // Others may pass through, as through /tmp: checks run as an ordinary
-    // user reach the folders that tests make here.
+    // Others may pass through, as through /tmp. Whether they reach it at all
+    // depends on the TMPDIR given (a private one shuts them out): checks run
+    // as an ordinary user make their folders with TempDirForOrdinaryUser.
     ::chmod(tmp.path().c_str(), 0755);
     ::setenv("TMPDIR", tmp.path().c_str(), 1);
     return RUN_ALL_TESTS();

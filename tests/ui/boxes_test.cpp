@@ -53,6 +53,42 @@ TEST(QuestionBox, NarrowScreenWrapsQuestion) {
     EXPECT_EQ(low.screen.row(1).substr(2, 36), std::string(" ") + utf8_encode(FORMAT_Q.substr(0, 34)) + " ");
 }
 
+// The ": " that ends a question is no word of its own: wherever the question
+// wraps, the answer cell follows its last words on their row. 22 columns break
+// the question just before that ": "; the widths around it move the break.
+TEST(QuestionBox, AnswerCellStaysWithTheLastWords) {
+    EditorOnFakeScreen f({""}, 16, 22);
+    f.screen.push_key('n');
+    f.ed._mid_prompt(FORMAT_Q, 1, U"yn");
+    // 18 cells wide, 14 a row; the long word is cut as ever.
+    std::string rule = "  ";
+    for (int i = 0; i < 18; ++i) rule += "─";
+    EXPECT_EQ(f.screen.row_trimmed(4), rule);
+    EXPECT_EQ(f.screen.row_trimmed(10), rule);
+    const std::vector<std::string> rows = {"Formatting", "(bold/italic/pag", "breaks) will", "be lost. Save",
+                                           "anyway? [y/n]:"};
+    for (size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(f.screen.row_trimmed(5 + static_cast<int>(i)), "   " + rows[i]);
+    EXPECT_EQ(f.screen.cursor_y(), 9);
+    EXPECT_EQ(f.screen.cursor_x(), 3 + 15);
+
+    const Text overwrite_q = U"'chapter-one.txt' already exists. Overwrite? [y/n]: ";
+    EditorOnFakeScreen g;
+    for (const Text& q : {FORMAT_Q, overwrite_q}) {
+        for (int w = 18; w <= 80; ++w) {
+            g.screen.resizeterm(24, w);
+            g.screen.push_key('n');
+            g.ed._mid_prompt(q, 1, U"yn");
+            const int y = g.screen.cursor_y(), x = g.screen.cursor_x();
+            const Text row = g.screen.row_text(y);
+            SCOPED_TRACE(utf8_encode(q) + " at " + std::to_string(w) + " columns\n" + g.screen.dump());
+            EXPECT_EQ(utf8_encode(row.substr(std::max(x - 7, 0), 7)), "[y/n]: ");
+            EXPECT_EQ(g.screen.cell(y, x).attr, color_pair(PAIR_PROMPT) | ATTR_REVERSE);
+            // The bottom rule comes next: no row of the box below the answer's.
+            EXPECT_EQ(utf8_encode(g.screen.row_text(y + 1).substr(x, 1)), "─");
+        }
+    }
+}
+
 struct AnswerCase {
     const char* name;
     std::vector<int> keys;
