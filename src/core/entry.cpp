@@ -3,10 +3,12 @@
 
 #include "core/editor.h"
 #include "core/key_debug.h"
+#include "files/paths.h"
 #include "files/rescue.h"
 #include "input/warnings.h"
 #include "platform/key_reader.h"
 #include "platform/sys.h"
+#include "platform/utf8.h"
 #include "zoom/font_ctrl.h"
 
 #include <algorithm>
@@ -72,19 +74,35 @@ std::vector<std::string>& rescue_report() {
 void rescue_editor_text(Editor& editor) {
     hold_termination_signals();
     if (!editor.modified) return;
-    DocumentContent doc;
-    doc.lines = std::move(editor.lines);
-    doc.fmt_lines = std::move(editor.fmt_lines);
-    doc.pagebreak_lines = std::move(editor.pagebreak_lines);
-    auto& report = rescue_report();
     std::vector<std::string> refused;
+    std::string path;
+    std::exception_ptr failure;
+    {
+        DocumentContent doc;
+        doc.lines = std::move(editor.lines);
+        doc.fmt_lines = std::move(editor.fmt_lines);
+        doc.pagebreak_lines = std::move(editor.pagebreak_lines);
+        try {
+            path = write_rescue_file(doc, editor.filepath, home_dir(), &refused);
+        } catch (const std::exception&) {
+            failure = std::current_exception();
+        }
+    }  // The text goes now, whatever became of it: the report needs the room.
     try {
-        std::string path = write_rescue_file(doc, editor.filepath, home_dir(), &refused);
-        for (const std::string& reason : refused) report.push_back("rescue file not written there: " + reason);
-        report.push_back("unsaved changes written to " + path);
-    } catch (const std::exception& e) {
-        for (size_t i = 0; i + 1 < refused.size(); ++i) report.push_back("rescue file not written there: " + refused[i]);
-        report.push_back(std::string("unsaved changes could not be written to a rescue file: ") + e.what());
+        auto& report = rescue_report();
+        const size_t told = failure && !refused.empty() ? refused.size() - 1 : refused.size();
+        for (size_t i = 0; i < told; ++i) report.push_back("rescue file not written there: " + refused[i]);
+        if (!failure) {
+            report.push_back("unsaved changes written to " + path);
+            return;
+        }
+        try {
+            std::rethrow_exception(failure);
+        } catch (const std::exception& e) {
+            report.push_back("unsaved changes could not be written to a rescue file: " + utf8_encode(error_text(e)));
+        }
+    } catch (...) {
+        // Nothing left to tell it with; the ending goes on as it must.
     }
 }
 

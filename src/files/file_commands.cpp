@@ -155,7 +155,7 @@ void Editor::_save_to(const std::string& path) {
             if (over_non_utf8 && !_save_anyway(QUESTION_NON_UTF8)) return;
             const FileIdentity now = file_identity(path);
             if (!_confirm_overwrite(path, now)) return;
-            const FileIdentity written = atomic_write_file(path, plain_text_bytes(lines), &now);
+            const FileIdentity written = atomic_write_file(path, plain_text_producer(lines), &now);
             if (over_non_utf8) _non_utf8_file.reset();
             _remember_file(path, written);
             _lost_content = 0;
@@ -176,7 +176,7 @@ void Editor::_save_to(const std::string& path) {
         std::optional<std::string> source;
         if (now.exists && !(_overwrite_confirmed && !read_whole && !readable_package(target))) source = target;
         const FileIdentity written =
-            atomic_write_file(target, build_odt_package(lines, source, &fmt_lines, &pagebreak_lines), &now);
+            atomic_write_file(target, odt_package_producer(lines, source, &fmt_lines, &pagebreak_lines), &now);
         _remember_file(target, written);
         _lost_content = 0;  // the file now holds only what the document holds
         modified = false;

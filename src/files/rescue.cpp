@@ -81,20 +81,34 @@ std::vector<std::string> rescue_directories(const std::optional<std::string>& fi
 
 std::string write_rescue_file(const DocumentContent& doc, const std::optional<std::string>& filepath,
                               const std::optional<std::string>& home, std::vector<std::string>* refused) {
-    std::string saved = rescue_saved_name(filepath);
-    std::string bytes;
-    if (is_plain_text_path(filepath)) {
-        bytes = plain_text_bytes(doc.lines);
-    } else {
+    const std::string saved = rescue_saved_name(filepath);
+    const std::vector<std::string> folders = rescue_directories(filepath, home);
+    const mode_t mode = rescue_mode(filepath);
+    // Written as it is made: a rescue needs no room for a second copy of the document.
+    if (!is_plain_text_path(filepath)) {
+        // Folders that refused the package are told only when it is written
+        // or none takes it: plain text tries them all again.
+        std::vector<std::string> refused_odt;
+        auto tell = [&] {
+            if (refused) refused->insert(refused->end(), refused_odt.begin(), refused_odt.end());
+        };
         try {
-            bytes = build_odt_package(doc.lines, std::nullopt, &doc.fmt_lines, &doc.pagebreak_lines);
+            std::string path = write_rescue_copy(
+                folders, saved, odt_package_producer(doc.lines, std::nullopt, &doc.fmt_lines, &doc.pagebreak_lines),
+                mode, false, &refused_odt);
+            tell();
+            return path;
+        } catch (const FsError&) {
+            tell();
+            throw;  // no folder takes it: plain text would fare no better
         } catch (const std::exception&) {
-            // The words matter more than their formatting.
-            saved = plain_fallback_name(saved);
-            bytes = plain_text_bytes(doc.lines);
+            // The ODT writer refused the document, or memory ran short for
+            // it: the words matter more than their formatting.
         }
+        return write_rescue_copy(folders, plain_fallback_name(saved), plain_text_producer(doc.lines), mode, false,
+                                 refused);
     }
-    return write_rescue_copy(rescue_directories(filepath, home), saved, bytes, rescue_mode(filepath), false, refused);
+    return write_rescue_copy(folders, saved, plain_text_producer(doc.lines), mode, false, refused);
 }
 
 std::optional<std::string> find_rescue_file(const std::optional<std::string>& filepath,

@@ -5,6 +5,7 @@
 
 #include "core/types.h"
 #include "formats/xml.h"
+#include "platform/fs.h"
 
 #include <algorithm>
 #include <optional>
@@ -157,7 +158,14 @@ std::optional<std::string> span_style_name(FormatFlags fmt);
 void write_odt(const std::vector<Text>& lines, const std::string& dest_path,
                const std::optional<std::string>& source_path = std::nullopt,
                const std::vector<SpanList>* fmt_lines = nullptr, const std::set<int>* pagebreak_lines = nullptr);
-// Builds the package bytes without touching dest (the writer's core).
+// The package's bytes, produced as they are made (the writer's core): its
+// content one paragraph at a time, so that writing it needs memory for the
+// source package, not for the document a second time. The source is read
+// each time the producer runs. lines, fmt_lines and pagebreak_lines must
+// outlive the producer.
+ContentProducer odt_package_producer(const std::vector<Text>& lines, std::optional<std::string> source_path,
+                                     const std::vector<SpanList>* fmt_lines, const std::set<int>* pagebreak_lines);
+// The same bytes all at once.
 std::string build_odt_package(const std::vector<Text>& lines, const std::optional<std::string>& source_path,
                               const std::vector<SpanList>* fmt_lines, const std::set<int>* pagebreak_lines);
 

@@ -360,8 +360,52 @@ std::string make_meta_xml() {
            to_string(APP_VERSION) + "/1.0</meta:generator>\n  </office:meta>\n</office:document-meta>";
 }
 
-std::string build_odt_package(const std::vector<Text>& lines, const std::optional<std::string>& source_path,
-                              const std::vector<SpanList>* fmt_lines, const std::set<int>* pagebreak_lines) {
+namespace {
+
+// content.xml, its paragraphs made and handed on one at a time, so that the
+// document never stands in it whole. root is content.xml without paragraphs;
+// body is where they go.
+void put_content_xml(XmlElement& root, XmlElement& body, const std::vector<Text>& lines,
+                     const std::vector<SpanList>* fmt_lines, const std::set<int>* pagebreak_lines,
+                     bool start_page_style, const ByteSink& put) {
+    const OdtNames& n = odt_names();
+    XmlElement& place = body.append(n.text_p);
+    place.set(n.text_style_name, "Standard");
+    XmlSplitWriter xml(root, place);
+    // What is saved must open again: the reader's limits apply here too.
+    size_t nodes = xml_node_count(root) - xml_node_count(place);
+    size_t bytes = 0;
+    auto out = [&](std::string_view piece) {
+        bytes += piece.size();
+        put(piece);
+    };
+    out(XML_DECLARATION + "\n");
+    out(xml.head());
+    XmlElement holder(body.tag);
+    std::string text;
+    SpaceCount spaces;
+    const std::string standard = "Standard", page_break = PAGE_BREAK_STYLE.name;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const SpanList* spans = fmt_lines && i < fmt_lines->size() ? &(*fmt_lines)[i] : nullptr;
+        bool pb = pagebreak_lines && pagebreak_lines->count(int(i));
+        const std::string& style = i == 0 && start_page_style ? START_STYLE : pb ? page_break : standard;
+        holder.children.clear();
+        append_paragraph(holder, lines[i], spans, style, spaces);
+        const XmlElement& paragraph = *holder.children.front();
+        nodes += xml_node_count(paragraph);
+        if (nodes > XML_MAX_NODES)
+            throw OdtError("document too large for ODT: " + xml_too_many_nodes(XML_MAX_NODES));
+        xml.piece(paragraph, text);
+        out(text);
+    }
+    out(xml.tail());
+    if (spaces.total > odt_space_budget(bytes))
+        throw OdtError("document too large for ODT: too many repeated spaces");
+}
+
+void write_odt_package(const std::vector<Text>& lines, const std::optional<std::string>& source_path,
+                       const std::vector<SpanList>* fmt_lines, const std::set<int>* pagebreak_lines,
+                       const ByteSink& put) {
     register_odf_namespaces();
     const OdtNames& n = odt_names();
 
@@ -414,23 +458,7 @@ std::string build_odt_package(const std::vector<Text>& lines, const std::optiona
     bool page_breaks = pagebreak_lines && !pagebreak_lines->empty();
     if (formatting || page_breaks || !start.master.empty()) declare_styles(*root, formatting, page_breaks, start);
 
-    SpaceCount spaces;
-    const std::string standard = "Standard", page_break = PAGE_BREAK_STYLE.name;
-    for (size_t i = 0; i < lines.size(); ++i) {
-        const SpanList* spans = fmt_lines && i < fmt_lines->size() ? &(*fmt_lines)[i] : nullptr;
-        bool pb = pagebreak_lines && pagebreak_lines->count(int(i));
-        const std::string& style = i == 0 && !start.master.empty() ? START_STYLE : pb ? page_break : standard;
-        append_paragraph(*body, lines[i], spans, style, spaces);
-    }
-    // What is saved must open again: the reader's limits apply here too.
-    if (xml_node_count(*root) > XML_MAX_NODES)
-        throw OdtError("document too large for ODT: " + xml_too_many_nodes(XML_MAX_NODES));
-    std::string content = XML_DECLARATION + "\n" + xml_serialize(*root);
-    root.reset();
-    if (spaces.total > odt_space_budget(content.size()))
-        throw OdtError("document too large for ODT: too many repeated spaces");
-
-    ZipWriter zip;
+    ZipWriter zip(put);
     zip.add_stored("mimetype", ODT_MIMETYPE);
     std::string meta;
     if (has_source) {
@@ -454,13 +482,32 @@ std::string build_odt_package(const std::vector<Text>& lines, const std::optiona
         zip.add_deflated(MANIFEST_MEMBER, MANIFEST_TEMPLATE);
         meta = make_meta_xml();
     }
-    zip.add_deflated("content.xml", content);
+    zip.add_deflated_stream("content.xml", [&](const ByteSink& out) {
+        put_content_xml(*root, *body, lines, fmt_lines, pagebreak_lines, !start.master.empty(), out);
+    });
     zip.add_deflated("meta.xml", meta);
-    return zip.finish();
+    zip.finish();
+}
+
+}  // namespace
+
+ContentProducer odt_package_producer(const std::vector<Text>& lines, std::optional<std::string> source_path,
+                                     const std::vector<SpanList>* fmt_lines, const std::set<int>* pagebreak_lines) {
+    return [&lines, source_path = std::move(source_path), fmt_lines, pagebreak_lines](const ByteSink& put) {
+        write_odt_package(lines, source_path, fmt_lines, pagebreak_lines, put);
+    };
+}
+
+std::string build_odt_package(const std::vector<Text>& lines, const std::optional<std::string>& source_path,
+                              const std::vector<SpanList>* fmt_lines, const std::set<int>* pagebreak_lines) {
+    std::string out;
+    write_odt_package(lines, source_path, fmt_lines, pagebreak_lines,
+                      [&](std::string_view bytes) { out.append(bytes); });
+    return out;
 }
 
 void write_odt(const std::vector<Text>& lines, const std::string& dest_path,
                const std::optional<std::string>& source_path, const std::vector<SpanList>* fmt_lines,
                const std::set<int>* pagebreak_lines) {
-    atomic_write_file(dest_path, build_odt_package(lines, source_path, fmt_lines, pagebreak_lines));
+    atomic_write_file(dest_path, odt_package_producer(lines, source_path, fmt_lines, pagebreak_lines));
 }

@@ -81,15 +81,21 @@ DocumentContent read_plain_text(const std::string& path) {
     return doc;
 }
 
+ContentProducer plain_text_producer(const std::vector<Text>& lines) {
+    return [&lines](const ByteSink& put) {
+        for (size_t i = 0; i < lines.size(); ++i) {
+            if (i) put("\n");
+            put(utf8_encode(lines[i]));
+        }
+    };
+}
+
 std::string plain_text_bytes(const std::vector<Text>& lines) {
     std::string out;
-    for (size_t i = 0; i < lines.size(); ++i) {
-        if (i) out += '\n';
-        out += utf8_encode(lines[i]);
-    }
+    plain_text_producer(lines)([&](std::string_view bytes) { out.append(bytes); });
     return out;
 }
 
 void write_plain_text(const std::vector<Text>& lines, const std::string& dest_path) {
-    atomic_write_file(dest_path, plain_text_bytes(lines));
+    atomic_write_file(dest_path, plain_text_producer(lines));
 }

@@ -181,6 +181,21 @@ struct Serializer {
         return prefix_of.emplace(uri, p).first->second;
     }
 
+    // A namespace of el's names that the document does not declare, or "".
+    std::string unknown_namespace(const XmlElement& el) const {
+        auto known = [&](const std::string& name) {
+            return name.empty() || name[0] != '{' || prefix_of.count(name.substr(1, name.find('}') - 1));
+        };
+        if (!known(el.tag)) return std::string(xml_namespace(el.tag));
+        for (const auto& a : el.attrs)
+            if (!known(a.first)) return std::string(xml_namespace(a.first));
+        for (const auto& c : el.children) {
+            std::string m = unknown_namespace(*c);
+            if (!m.empty()) return m;
+        }
+        return {};
+    }
+
     void collect(const XmlElement& el) {
         qname_prefix(el.tag);
         for (const auto& a : el.attrs) qname_prefix(a.first);
@@ -202,7 +217,18 @@ struct Serializer {
         out.append(name, close + 1);
     }
 
+    // Where write stops: the place of this element (not written) ends the
+    // head, kept aside; what follows it goes to out.
+    const XmlElement* hole = nullptr;
+    std::string head;
+
     void write(const XmlElement& el, bool is_root) {
+        if (&el == hole) {
+            head = std::move(out);
+            out.clear();
+            escape(out, el.tail, false);
+            return;
+        }
         out += '<';
         qname(el.tag);
         if (is_root)
@@ -382,4 +408,31 @@ std::string xml_serialize(const XmlElement& root) {
     s.collect(root);
     s.write(root, true);
     return std::move(s.out);
+}
+
+struct XmlSplitWriter::State {
+    Serializer s;
+};
+
+XmlSplitWriter::XmlSplitWriter(const XmlElement& root, const XmlElement& hole) : state_(std::make_unique<State>()) {
+    Serializer& s = state_->s;
+    s.hints = &root.ns_hints;
+    s.collect(root);
+    s.hole = &hole;
+    s.write(root, true);
+    if (s.hole && s.head.empty()) throw XmlError("the place to write at is not in the document");
+    head_ = std::move(s.head);
+    tail_ = std::move(s.out);
+}
+
+XmlSplitWriter::~XmlSplitWriter() = default;
+
+void XmlSplitWriter::piece(const XmlElement& el, std::string& out) {
+    Serializer& s = state_->s;
+    const std::string missing = s.unknown_namespace(el);
+    if (!missing.empty()) throw XmlError("namespace not declared by the document: " + missing);
+    s.out = std::move(out);
+    s.out.clear();
+    s.write(el, false);
+    out = std::move(s.out);
 }

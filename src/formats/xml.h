@@ -82,3 +82,27 @@ void xml_register_namespace(const std::string& prefix, const std::string& uri);
 // Serialises without an XML declaration. Characters XML 1.0 forbids are
 // written as U+FFFD so that the output always parses again.
 std::string xml_serialize(const XmlElement& root);
+
+// Serialises a document whose part at one place is written piece by piece,
+// so that a long document never stands whole in memory: head() is the
+// document up to the place of `hole`, an element of the tree that stands for
+// the pieces (it is not written; its names are declared on the root, so that
+// pieces may use them); piece() writes one element there with the root's
+// prefixes; tail() is the rest. head() + pieces + tail() is what
+// xml_serialize gives for the tree with the pieces in the hole's place.
+class XmlSplitWriter {
+public:
+    XmlSplitWriter(const XmlElement& root, const XmlElement& hole);
+    ~XmlSplitWriter();
+    const std::string& head() const { return head_; }
+    const std::string& tail() const { return tail_; }
+    // Into out (its old text dropped, its room reused). Raises XmlError for a
+    // name in a namespace the root does not declare.
+    void piece(const XmlElement& el, std::string& out);
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+    std::string head_;
+    std::string tail_;
+};

@@ -91,12 +91,23 @@ std::string inflate_raw(std::string_view in, uint64_t expected, const std::strin
     return out;
 }
 
-std::string deflate_raw(std::string_view in) {
-    z_stream zs{};
+void start_deflate(z_stream& zs) {
     // The fastest level: a saved novel is ~20% larger, and saving it takes
     // a third of the time the default level needs.
     if (deflateInit2(&zs, Z_BEST_SPEED, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
         throw ZipError("cannot start compression");
+}
+
+// Ends a started compression however the scope is left.
+struct DeflateEnder {
+    z_stream* zs;
+    ~DeflateEnder() { deflateEnd(zs); }
+};
+
+std::string deflate_raw(std::string_view in) {
+    z_stream zs{};
+    start_deflate(zs);
+    DeflateEnder ender{&zs};
     std::string out;
     out.resize(deflateBound(&zs, uLong(in.size())));
     zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.data()));
@@ -105,7 +116,6 @@ std::string deflate_raw(std::string_view in) {
     zs.avail_out = uInt(out.size());
     int rc = deflate(&zs, Z_FINISH);
     size_t n = zs.total_out;
-    deflateEnd(&zs);
     if (rc != Z_STREAM_END) throw ZipError("compression failed");
     out.resize(n);
     return out;
@@ -310,9 +320,14 @@ std::string ZipReader::read(const ZipEntry& e) const {
 
 // ---------------------------------------------------------------- writer
 
+namespace {
+
+constexpr uint32_t SIG_DATA_DESCRIPTOR = 0x08074b50;
+constexpr uint32_t REGULAR_FILE_0644 = 0100644;
+
 // The fields the local header and the central directory record share, in
 // the order both use.
-static void put_shared_fields(std::string& out, const ZipEntry& e) {
+void put_shared_fields(std::string& out, const ZipEntry& e) {
     put16(out, e.flags);
     put16(out, e.method);
     put16(out, e.mod_time);
@@ -322,61 +337,131 @@ static void put_shared_fields(std::string& out, const ZipEntry& e) {
     put32(out, uint32_t(e.uncompressed_size));
 }
 
-void ZipWriter::add_raw(ZipEntry e, std::string_view raw) {
-    if (finished_) throw ZipError("archive already finished");
-    if (entries_.size() >= ZIP_MAX_MEMBERS)
-        throw ZipError("a package holds at most " + std::to_string(ZIP_MAX_MEMBERS) + " members");
-    // Room for this record and the central directory: what is built must stay readable.
-    uint64_t record = LOCAL_SIZE + CENTRAL_SIZE + 2 * e.name.size() + e.local_extra.size() + e.extra.size() +
-                      e.comment.size();
-    if (out_.size() + cd_bytes_ + record + raw.size() + END_SIZE > ZIP_MAX_ARCHIVE_SIZE)
-        throw ZipError("package too large");
-    cd_bytes_ += CENTRAL_SIZE + e.name.size() + e.extra.size() + e.comment.size();
-    e.local_offset = out_.size();
-    e.flags &= uint16_t(~FLAG_DATA_DESCRIPTOR);  // sizes and CRC go into the local header
-    put32(out_, SIG_LOCAL);
-    put16(out_, e.version_needed);
-    put_shared_fields(out_, e);
-    put16(out_, uint16_t(e.name.size()));
-    put16(out_, uint16_t(e.local_extra.size()));
-    out_ += e.name;
-    out_ += e.local_extra;
-    out_.append(raw);
-    entries_.push_back(std::move(e));
-}
-
-static void check_member_size(const std::string& name, std::string_view data) {
-    if (data.size() > ZIP_MAX_MEMBER_SIZE)
+void check_member_size(const std::string& name, uint64_t size) {
+    if (size > ZIP_MAX_MEMBER_SIZE)
         throw ZipError("member " + name + " too large (more than " + std::to_string(ZIP_MAX_MEMBER_SIZE >> 20) +
                        " MiB)");
 }
 
-void ZipWriter::add_stored(const std::string& name, std::string_view data) {
-    check_member_size(name, data);
+// A member we write ourselves: made on Unix, a regular file anyone may read
+// and its owner write, dated now, so that it unzips as an ordinary file.
+ZipEntry new_member(const std::string& name, uint16_t method) {
     ZipEntry e;
     e.name = name;
     e.version_made_by = MADE_BY_UNIX_20;
-    e.version_needed = 10;
-    e.method = 0;
+    e.version_needed = method == 0 ? 10 : 20;
+    e.method = method;
+    zip_dos_time_now(e.mod_time, e.mod_date);
+    e.external_attr = REGULAR_FILE_0644 << 16;
+    return e;
+}
+
+}  // namespace
+
+ZipWriter::ZipWriter(ByteSink out) : sink_(std::move(out)) {}
+
+void ZipWriter::emit(std::string_view bytes) {
+    if (sink_) sink_(bytes);
+    else out_.append(bytes);
+    written_ += bytes.size();
+}
+
+void ZipWriter::check_room(uint64_t more) const {
+    if (written_ + cd_bytes_ + more + END_SIZE > ZIP_MAX_ARCHIVE_SIZE) throw ZipError("package too large");
+}
+
+void ZipWriter::begin_member(ZipEntry& e, uint64_t data_size) {
+    if (finished_) throw ZipError("archive already finished");
+    if (entries_.size() >= ZIP_MAX_MEMBERS)
+        throw ZipError("a package holds at most " + std::to_string(ZIP_MAX_MEMBERS) + " members");
+    // Room for this record and the central directory: what is built must stay readable.
+    check_room(LOCAL_SIZE + CENTRAL_SIZE + 2 * e.name.size() + e.local_extra.size() + e.extra.size() +
+               e.comment.size() + data_size);
+    cd_bytes_ += CENTRAL_SIZE + e.name.size() + e.extra.size() + e.comment.size();
+    e.local_offset = written_;
+    std::string header;
+    put32(header, SIG_LOCAL);
+    put16(header, e.version_needed);
+    put_shared_fields(header, e);
+    put16(header, uint16_t(e.name.size()));
+    put16(header, uint16_t(e.local_extra.size()));
+    header += e.name;
+    header += e.local_extra;
+    emit(header);
+}
+
+void ZipWriter::add_raw(ZipEntry e, std::string_view raw) {
+    e.flags &= uint16_t(~FLAG_DATA_DESCRIPTOR);  // sizes and CRC go into the local header
+    begin_member(e, raw.size());
+    emit(raw);
+    entries_.push_back(std::move(e));
+}
+
+void ZipWriter::add_stored(const std::string& name, std::string_view data) {
+    check_member_size(name, data.size());
+    ZipEntry e = new_member(name, 0);
     e.crc32 = crc_of(data);
     e.compressed_size = e.uncompressed_size = data.size();
     add_raw(std::move(e), data);
 }
 
 void ZipWriter::add_deflated(const std::string& name, std::string_view data) {
-    check_member_size(name, data);
-    ZipEntry e;
-    e.name = name;
-    e.version_made_by = MADE_BY_UNIX_20;
-    e.version_needed = 20;
-    e.method = 8;
-    zip_dos_time_now(e.mod_time, e.mod_date);
-    e.external_attr = 0644u << 16;
+    check_member_size(name, data.size());
+    ZipEntry e = new_member(name, 8);
     e.crc32 = crc_of(data);
     std::string packed = deflate_raw(data);
     e.compressed_size = packed.size();
     e.uncompressed_size = data.size();
     add_raw(std::move(e), packed);
+}
+
+void ZipWriter::add_deflated_stream(const std::string& name, const ContentProducer& produce) {
+    ZipEntry e = new_member(name, 8);
+    e.flags |= FLAG_DATA_DESCRIPTOR;  // sizes and CRC follow the data
+    z_stream zs{};
+    start_deflate(zs);
+    DeflateEnder ender{&zs};
+    begin_member(e, 0);
+    std::string block(1 << 16, '\0');
+    uLong crc = crc32(0, Z_NULL, 0);
+    // Compresses what zs holds, handing the output on block by block.
+    auto pump = [&](int flush) {
+        int rc;
+        do {
+            zs.next_out = reinterpret_cast<Bytef*>(block.data());
+            zs.avail_out = uInt(block.size());
+            rc = deflate(&zs, flush);
+            if (rc == Z_STREAM_ERROR) throw ZipError("compression failed");
+            const size_t made = block.size() - zs.avail_out;
+            check_room(made);
+            emit(std::string_view(block.data(), made));
+            e.compressed_size += made;
+        } while (zs.avail_out == 0 || (flush == Z_FINISH && rc != Z_STREAM_END));
+    };
+    produce([&](std::string_view piece) {
+        e.uncompressed_size += piece.size();
+        check_member_size(name, e.uncompressed_size);
+        crc = crc32_z(crc, reinterpret_cast<const Bytef*>(piece.data()), piece.size());
+        for (size_t at = 0; at < piece.size();) {
+            const size_t n = std::min<size_t>(piece.size() - at, 1u << 30);
+            zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(piece.data() + at));
+            zs.avail_in = uInt(n);
+            pump(Z_NO_FLUSH);
+            at += n;
+        }
+    });
+    zs.next_in = nullptr;
+    zs.avail_in = 0;
+    pump(Z_FINISH);
+    e.crc32 = uint32_t(crc);
+    std::string descriptor;
+    put32(descriptor, SIG_DATA_DESCRIPTOR);
+    put32(descriptor, e.crc32);
+    put32(descriptor, uint32_t(e.compressed_size));
+    put32(descriptor, uint32_t(e.uncompressed_size));
+    check_room(descriptor.size());
+    emit(descriptor);
+    entries_.push_back(std::move(e));
 }
 
 void ZipWriter::add_copy(const ZipReader& source, const ZipEntry& entry) {
@@ -387,32 +472,34 @@ void ZipWriter::add_copy(const ZipReader& source, const ZipEntry& entry) {
 std::string ZipWriter::finish() {
     if (finished_) throw ZipError("archive already finished");
     finished_ = true;
-    size_t cd_offset = out_.size();
+    const uint64_t cd_offset = written_;
+    std::string tail;
     for (const ZipEntry& e : entries_) {
-        put32(out_, SIG_CENTRAL);
-        put16(out_, e.version_made_by);
-        put16(out_, e.version_needed);
-        put_shared_fields(out_, e);
-        put16(out_, uint16_t(e.name.size()));
-        put16(out_, uint16_t(e.extra.size()));
-        put16(out_, uint16_t(e.comment.size()));
-        put16(out_, 0);  // disk
-        put16(out_, e.internal_attr);
-        put32(out_, e.external_attr);
-        put32(out_, uint32_t(e.local_offset));
-        out_ += e.name;
-        out_ += e.extra;
-        out_ += e.comment;
+        put32(tail, SIG_CENTRAL);
+        put16(tail, e.version_made_by);
+        put16(tail, e.version_needed);
+        put_shared_fields(tail, e);
+        put16(tail, uint16_t(e.name.size()));
+        put16(tail, uint16_t(e.extra.size()));
+        put16(tail, uint16_t(e.comment.size()));
+        put16(tail, 0);  // disk
+        put16(tail, e.internal_attr);
+        put32(tail, e.external_attr);
+        put32(tail, uint32_t(e.local_offset));
+        tail += e.name;
+        tail += e.extra;
+        tail += e.comment;
     }
-    size_t cd_size = out_.size() - cd_offset;
-    if (out_.size() >= 0xffffffffull) throw ZipError("archive too large");
-    put32(out_, SIG_END);
-    put16(out_, 0);
-    put16(out_, 0);
-    put16(out_, uint16_t(entries_.size()));
-    put16(out_, uint16_t(entries_.size()));
-    put32(out_, uint32_t(cd_size));
-    put32(out_, uint32_t(cd_offset));
-    put16(out_, 0);  // no archive comment
+    const size_t cd_size = tail.size();
+    if (cd_offset + cd_size >= 0xffffffffull) throw ZipError("archive too large");
+    put32(tail, SIG_END);
+    put16(tail, 0);
+    put16(tail, 0);
+    put16(tail, uint16_t(entries_.size()));
+    put16(tail, uint16_t(entries_.size()));
+    put32(tail, uint32_t(cd_size));
+    put32(tail, uint32_t(cd_offset));
+    put16(tail, 0);  // no archive comment
+    emit(tail);
     return std::move(out_);
 }

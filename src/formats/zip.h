@@ -1,7 +1,10 @@
 // A small zip container layer on zlib, enough for OpenDocument packages:
 // read the central directory in order, read a member by exact name, build a
-// package in memory, copy members of another package as raw bytes.
+// package in memory or as a stream, copy members of another package as raw
+// bytes.
 #pragma once
+
+#include "platform/fs.h"
 
 #include <cstdint>
 #include <stdexcept>
@@ -67,22 +70,37 @@ private:
     std::vector<ZipEntry> entries_;
 };
 
-// Builds an archive in memory. Members are written in the order added.
+// Builds an archive, in memory or handed on as it is made. Members are
+// written in the order added. Every member it writes itself is a regular
+// file, mode 0644, made on Unix and dated now.
 class ZipWriter {
 public:
-    // Stored, dated 1980-01-01, no extra field, no data descriptor.
+    // Builds the archive in memory: finish() returns it.
+    ZipWriter() = default;
+    // Hands the archive's bytes to out as they are made: finish() returns nothing.
+    explicit ZipWriter(ByteSink out);
+    // Stored, no extra field, no data descriptor.
     void add_stored(const std::string& name, std::string_view data);
-    // Deflated, dated now (local time).
+    // Deflated.
     void add_deflated(const std::string& name, std::string_view data);
+    // Deflated as produce hands the data over, piece by piece, so that the
+    // member never exists whole; its sizes and CRC follow its data in a data
+    // descriptor.
+    void add_deflated_stream(const std::string& name, const ContentProducer& produce);
     // Copies a member of another archive as raw bytes under its own record
     // (name, date, method, attributes, extra fields, comment).
     void add_copy(const ZipReader& source, const ZipEntry& entry);
-    // Writes the central directory and returns the archive's bytes.
+    // Writes the central directory; returns the archive's bytes when built in memory.
     std::string finish();
 
 private:
+    void emit(std::string_view bytes);
+    void check_room(uint64_t more) const;
+    void begin_member(ZipEntry& entry, uint64_t data_size);
     void add_raw(ZipEntry entry, std::string_view raw);
+    ByteSink sink_;
     std::string out_;
+    uint64_t written_ = 0;
     std::vector<ZipEntry> entries_;
     uint64_t cd_bytes_ = 0;  // the central directory still to write
     bool finished_ = false;

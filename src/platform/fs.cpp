@@ -2,6 +2,7 @@
 #include "platform/sys.h"
 #include "platform/utf8.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -46,6 +47,10 @@ struct Fd {
     Fd(const Fd&) = delete;
     Fd& operator=(const Fd&) = delete;
     Fd(Fd&& other) noexcept : fd(other.fd) { other.fd = -1; }
+    Fd& operator=(Fd&& other) noexcept {
+        if (this != &other) reset(other.release());
+        return *this;
+    }
     ~Fd() { reset(); }
     void reset(int f = -1) {
         if (fd >= 0) ::close(fd);
@@ -101,10 +106,10 @@ int openat_retrying(int dirfd, const char* name, int flags) {
 
 int open_retrying(const char* path, int flags) { return openat_retrying(AT_FDCWD, path, flags); }
 
-// Writes data[from, to) at the same offset of the file.
-void pwrite_range(int fd, const std::string& data, size_t from, size_t to, const std::string& path) {
-    while (from < to) {
-        ssize_t n = ::pwrite(fd, data.data() + from, to - from, static_cast<off_t>(from));
+// Writes data at the start of the file.
+void pwrite_all(int fd, const std::string& data, const std::string& path) {
+    for (size_t from = 0; from < data.size();) {
+        ssize_t n = ::pwrite(fd, data.data() + from, data.size() - from, static_cast<off_t>(from));
         if (n < 0) {
             if (errno == EINTR) continue;
             fail(errno, path);
@@ -113,8 +118,52 @@ void pwrite_range(int fd, const std::string& data, size_t from, size_t to, const
     }
 }
 
-void pwrite_all(int fd, const std::string& data, const std::string& path) {
-    pwrite_range(fd, data, 0, data.size(), path);
+// Writes what a producer hands over to fd from its start on, in blocks, so
+// that the content never has to exist whole in memory. Returns its size.
+off_t write_produced(int fd, const ContentProducer& produce, const std::string& path) {
+    constexpr size_t BLOCK = 1 << 16;
+    std::string block;
+    block.reserve(BLOCK);
+    off_t at = 0;
+    auto flush = [&](std::string_view bytes) {
+        for (size_t done = 0; done < bytes.size();) {
+            ssize_t n = ::pwrite(fd, bytes.data() + done, bytes.size() - done, at);
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                fail(errno, path);
+            }
+            done += static_cast<size_t>(n);
+            at += n;
+        }
+    };
+    produce([&](std::string_view piece) {
+        if (block.size() + piece.size() > BLOCK) {
+            flush(block);
+            block.clear();
+        }
+        if (piece.size() >= BLOCK) flush(piece);
+        else block.append(piece);
+    });
+    flush(block);
+    return at;
+}
+
+// Copies bytes [from, to) of the file src to the same place in dst.
+void copy_range(int src, int dst, off_t from, off_t to, const std::string& path) {
+    char buf[65536];
+    while (from < to) {
+        ssize_t n = ::pread(src, buf, static_cast<size_t>(std::min<off_t>(to - from, sizeof buf)), from);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) fail(errno, path);
+        if (n == 0) fail(EIO, path);  // the copy is shorter than it was made
+        for (ssize_t done = 0; done < n;) {
+            ssize_t w = ::pwrite(dst, buf + done, static_cast<size_t>(n - done), from + done);
+            if (w < 0 && errno == EINTR) continue;
+            if (w < 0) fail(errno, path);
+            done += w;
+        }
+        from += n;
+    }
 }
 
 void fsync_or_fail(int fd, const std::string& path) {
@@ -328,7 +377,7 @@ void rename_into_place(const TargetDir& t, const std::string& tmp, bool replace_
 // the directory refuses new files while the file itself is writable, or the
 // old owner and group, or its extended attributes, cannot be given to the new file.
 // On success written holds the new file's state.
-bool replace_by_rename(const TargetDir& t, const ExistingFile* old, const std::string& data,
+bool replace_by_rename(const TargetDir& t, const ExistingFile* old, const ContentProducer& produce,
                        const std::string& path, const FileIdentity* expected, FileIdentity& written) {
     const std::string prefix = temp_prefix(t.dir, t.name);
     remove_abandoned_temporaries(t.fd.fd, prefix);
@@ -351,7 +400,7 @@ bool replace_by_rename(const TargetDir& t, const ExistingFile* old, const std::s
                 return false;
             }
         }
-        pwrite_all(fd.fd, data, path);
+        write_produced(fd.fd, produce, path);
         // After the owner: a change of owner clears the set-id bits.
         const mode_t mode = old ? (old->st.st_mode & 07777) : (0666 & ~current_umask());
         if (::fchmod(fd.fd, mode) != 0) fail(errno, path);
@@ -390,8 +439,9 @@ int link_unnamed(int fd, int dirfd, const std::string& name) {
     return ::linkat(AT_FDCWD, self.c_str(), dirfd, name.c_str(), AT_SYMLINK_FOLLOW);
 }
 
-void write_copy_content(int fd, const std::string& data, mode_t mode, bool dated_ahead, const std::string& where) {
-    pwrite_all(fd, data, where);
+void write_copy_content(int fd, const ContentProducer& produce, mode_t mode, bool dated_ahead,
+                        const std::string& where) {
+    write_produced(fd, produce, where);
     if (::fchmod(fd, mode) != 0) fail(errno, where);
     if (dated_ahead) {
         struct timespec times[2]{};
@@ -406,8 +456,9 @@ void write_copy_content(int fd, const std::string& data, mode_t mode, bool dated
 // The rescue copy in one folder. Made complete without a name where the file
 // system allows (O_TMPFILE), else under a locked temporary name that is
 // linked, checked to be ours, and removed. Returns the path; raises FsError.
-std::string write_copy_in(const std::string& dir, const std::string& saved_name, const std::string& data,
-                          mode_t mode, bool dated_ahead) {
+// kept, when given, receives the file (open for reading).
+std::string write_copy_in(const std::string& dir, const std::string& saved_name, const ContentProducer& produce,
+                          mode_t mode, bool dated_ahead, Fd* kept) {
     Fd dirfd(open_retrying(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dirfd.fd < 0) fail(errno, dir);
     const size_t limit = name_max(dir);
@@ -424,7 +475,7 @@ std::string write_copy_in(const std::string& dir, const std::string& saved_name,
     }
     struct stat own{};
     try {
-        write_copy_content(fd.fd, data, mode, dated_ahead, first);
+        write_copy_content(fd.fd, produce, mode, dated_ahead, first);
         if (::fstat(fd.fd, &own) != 0) fail(errno, first);
         step(WriteStep::CopyComplete);
         for (int n = 0; n < RESCUE_NAME_TRIES; ++n) {
@@ -444,6 +495,7 @@ std::string write_copy_in(const std::string& dir, const std::string& saved_name,
             if (!tmp.empty()) ::unlinkat(dirfd.fd, tmp.c_str(), 0);
             ::fsync(dirfd.fd);
             step(WriteStep::CopyNamed);
+            if (kept) *kept = std::move(fd);
             return dir + "/" + name;
         }
         fail(EEXIST, first);
@@ -453,10 +505,27 @@ std::string write_copy_in(const std::string& dir, const std::string& saved_name,
     }
 }
 
+// The rescue copy in the first folder that takes it (see write_rescue_copy).
+std::string write_copy_in_first(const std::vector<std::string>& folders, const std::string& saved_name,
+                                const ContentProducer& produce, mode_t mode, bool dated_ahead,
+                                std::vector<std::string>* refused, Fd* kept) {
+    FsError last("no folder to write a rescue file in");
+    for (const std::string& dir : folders) {
+        try {
+            return write_copy_in(dir, saved_name, produce, mode, dated_ahead, kept);
+        } catch (const FsError& e) {
+            last = e;
+            if (refused) refused->push_back(e.what());
+        }
+    }
+    throw last;
+}
+
 // Writes the new content into the file itself (same inode: links, owner and
-// mode stay), with a complete copy on disk meanwhile. On any failure the old
-// bytes are put back. Returns the file's state once written.
-struct stat write_in_place(ExistingFile& old, const std::string& data, const std::string& path) {
+// mode stay), with a complete copy on disk meanwhile: the content is produced
+// once, into the copy, and the file is written from it. On any failure the
+// old bytes are put back. Returns the file's state once written.
+struct stat write_in_place(ExistingFile& old, const ContentProducer& produce, const std::string& path) {
     // Without the old bytes nothing could be put back.
     if (!old.readable) fail(EACCES, path);
     const int fd = old.fd.fd;
@@ -472,30 +541,35 @@ struct stat write_in_place(ExistingFile& old, const std::string& data, const std
         before.append(buf, static_cast<size_t>(n));
         at += n;
     }
-    // A full disk should show before the first old byte is overwritten.
-    if (data.size() > before.size() &&
-        ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(data.size())) != 0 &&
-        (errno == ENOSPC || errno == EDQUOT || errno == EFBIG)) {
-        fail(errno, path);
-    }
     // Named as a document's rescue is (its given name and folder, not those
     // of a link's target), so that the next start on it finds the copy.
     // Its failure is the save's: told with the document's name, not the copy's.
     std::string copy;
+    Fd content;
     try {
-        copy = write_rescue_copy(rescue_folders(dir_of(path), home_dir()), base_of(path), data,
-                                 (old.st.st_mode & 0777) | 0600, true);
+        copy = write_copy_in_first(rescue_folders(dir_of(path), home_dir()), base_of(path), produce,
+                                   (old.st.st_mode & 0777) | 0600, true, nullptr, &content);
     } catch (const FsError& e) {
         if (e.code) fail(e.code, path);
         throw;
     }
+    struct stat made{};
+    const off_t size = ::fstat(content.fd, &made) == 0 ? made.st_size : -1;
+    // A full disk should show before the first old byte is overwritten.
+    if (size < 0 || (size > static_cast<off_t>(before.size()) &&
+                     ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, size) != 0 &&
+                     (errno == ENOSPC || errno == EDQUOT || errno == EFBIG))) {
+        const int err = size < 0 ? EIO : errno;
+        ::unlink(copy.c_str());
+        fail(err, path);
+    }
     try {
-        const size_t half = data.size() / 2;
-        pwrite_range(fd, data, 0, half, path);
+        const off_t half = size / 2;
+        copy_range(content.fd, fd, 0, half, path);
         if (!g_failure_for_tests.empty()) throw FsError(g_failure_for_tests);
         step(WriteStep::InPlaceHalf);
-        pwrite_range(fd, data, half, data.size(), path);
-        if (::ftruncate(fd, static_cast<off_t>(data.size())) != 0) fail(errno, path);
+        copy_range(content.fd, fd, half, size, path);
+        if (::ftruncate(fd, size) != 0) fail(errno, path);
         fsync_or_fail(fd, path);
     } catch (...) {
         bool restored = true;
@@ -518,6 +592,10 @@ struct stat write_in_place(ExistingFile& old, const std::string& data, const std
 }
 
 }  // namespace
+
+ContentProducer producer_of(std::string_view data) {
+    return [data](const ByteSink& put) { put(data); };
+}
 
 void set_atomic_write_failure_for_tests(const std::string& error_text) { g_failure_for_tests = error_text; }
 void set_write_step_hook_for_tests(void (*hook)(WriteStep)) { g_step_hook = hook; }
@@ -554,18 +632,9 @@ std::vector<std::string> rescue_folders(const std::string& dir, const std::optio
 }
 
 std::string write_rescue_copy(const std::vector<std::string>& folders, const std::string& saved_name,
-                              const std::string& data, mode_t mode, bool dated_ahead,
+                              const ContentProducer& produce, mode_t mode, bool dated_ahead,
                               std::vector<std::string>* refused) {
-    FsError last("no folder to write a rescue file in");
-    for (const std::string& dir : folders) {
-        try {
-            return write_copy_in(dir, saved_name, data, mode, dated_ahead);
-        } catch (const FsError& e) {
-            last = e;
-            if (refused) refused->push_back(e.what());
-        }
-    }
-    throw last;
+    return write_copy_in_first(folders, saved_name, produce, mode, dated_ahead, refused, nullptr);
 }
 
 bool FileIdentity::same_state(const FileIdentity& other) const {
@@ -601,6 +670,11 @@ FileIdentity file_identity(const std::string& path) {
 }
 
 FileIdentity atomic_write_file(const std::string& path, const std::string& data, const FileIdentity* expected) {
+    return atomic_write_file(path, producer_of(data), expected);
+}
+
+FileIdentity atomic_write_file(const std::string& path, const ContentProducer& produce,
+                               const FileIdentity* expected) {
     if (path.empty()) fail(ENOENT, path);
     const FileIdentity now = file_identity(path);
     if (now.dangling()) throw dangling_link_error(path);
@@ -617,7 +691,7 @@ FileIdentity atomic_write_file(const std::string& path, const std::string& data,
     if (::fstatat(dir.fd.fd, dir.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
         if (errno != ENOENT) fail(errno, path);
         if (now.is_link) throw dangling_link_error(path);
-        replace_by_rename(dir, nullptr, data, path, expected, written);
+        replace_by_rename(dir, nullptr, produce, path, expected, written);
         return written;
     }
     // Something that appeared since: told as a change before opening it can
@@ -631,8 +705,8 @@ FileIdentity atomic_write_file(const std::string& path, const std::string& data,
     open_existing(dir.fd.fd, dir.name, path, old);
     if (expected && !same_state_as(old.st, *expected)) changed_during_save(path);
     // A rename would cut the file off from its other names.
-    if (old.st.st_nlink > 1 || !replace_by_rename(dir, &old, data, path, expected, written))
-        take_state(write_in_place(old, data, path), written);
+    if (old.st.st_nlink > 1 || !replace_by_rename(dir, &old, produce, path, expected, written))
+        take_state(write_in_place(old, produce, path), written);
     return written;
 }
 

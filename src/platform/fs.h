@@ -13,6 +13,15 @@
 #include <ctime>
 #include <vector>
 
+// A file's bytes as they are produced: each call hands over the next piece.
+using ByteSink = std::function<void(std::string_view)>;
+// Produces a file's whole content through the sink it is given, so that the
+// content need never exist whole in memory. A writer may call it more than
+// once (once per folder it tries); each call must produce the same bytes.
+using ContentProducer = std::function<void(const ByteSink&)>;
+// A producer of bytes already at hand (which must outlive it).
+ContentProducer producer_of(std::string_view data);
+
 // Raised with a short human text (strerror style, e.g. "Permission denied: /x/y").
 struct FsError : std::runtime_error {
     using std::runtime_error::runtime_error;
@@ -46,9 +55,9 @@ FileIdentity file_identity(const std::string& path);
 // "<path> is a link to a file that does not exist"
 FsError dangling_link_error(const std::string& path);
 
-// Writes data to path atomically: a temporary file in the target's directory
-// (following a symlink to its target; its name always within the directory's
-// name limit), full write, fsync, the old file's mode, owner and group kept
+// Writes a file's content to path atomically, as it is produced: a temporary
+// file in the target's directory (following a symlink to its target; its name
+// always within the directory's name limit), full write, fsync, the old file's mode, owner and group kept
 // (0666 & ~umask for a new file, as an ordinary create gives), rename over the
 // target, fsync of the directory. Temporaries that a killed save of the same
 // target left behind are removed first. On any failure the old file is
@@ -61,9 +70,11 @@ FsError dangling_link_error(const std::string& path);
 // directory takes no new files but the file is writable), the new content is
 // written into the file itself. A complete copy of the new content goes on
 // disk first under the file's rescue name (write_rescue_copy), dated ahead so
-// that the next start names it however far the write got; it is removed once
-// the file is complete and synced. A failure puts the old bytes back. Errors
-// name path, whatever copy or temporary failed underneath.
+// that the next start names it however far the write got; the file is then
+// written from that copy, which is removed once the file is complete and
+// synced. A failure puts the old bytes back (held in memory meanwhile).
+// Errors name path, whatever copy or temporary failed underneath; an error
+// the producer raises is passed on as it is.
 // A link whose target does not exist is never followed to create a file.
 // expected: what the caller agreed to write over (taken by file_identity).
 // The write then follows a link only where expected shows that same link,
@@ -72,6 +83,8 @@ FsError dangling_link_error(const std::string& path);
 // during the save"); the checks are made on the opened
 // directory and file, so a link put in the way later is replaced, never
 // followed. Returns the identity of the file written.
+FileIdentity atomic_write_file(const std::string& path, const ContentProducer& produce,
+                               const FileIdentity* expected = nullptr);
 FileIdentity atomic_write_file(const std::string& path, const std::string& data,
                                const FileIdentity* expected = nullptr);
 
@@ -89,8 +102,9 @@ std::string rescue_file_name(const std::string& saved_name, int n, size_t name_l
 // (TMPDIR, else /tmp), with the same proviso. Duplicates appear once.
 std::vector<std::string> rescue_folders(const std::string& dir, const std::optional<std::string>& home);
 
-// Writes data as a complete file under the first free rescue name of
-// saved_name, in the first of folders that takes it, and returns its path.
+// Writes the produced content as a complete file under the first free rescue
+// name of saved_name, in the first of folders that takes it, and returns its
+// path.
 // The file is made complete and synced with no name, then linked under the
 // name, which never follows and never replaces anything: nothing empty or
 // partial ever stands under a rescue name, and nothing is written through a
@@ -98,8 +112,9 @@ std::vector<std::string> rescue_folders(const std::string& dir, const std::optio
 // permission, every name taken) gives way to the next; each such reason is
 // added to refused. Raises FsError with the last reason when none takes it.
 // dated_ahead: the file's time is put a day ahead (see atomic_write_file).
+// An error the producer raises other than FsError is passed on at once.
 std::string write_rescue_copy(const std::vector<std::string>& folders, const std::string& saved_name,
-                              const std::string& data, mode_t mode, bool dated_ahead = false,
+                              const ContentProducer& produce, mode_t mode, bool dated_ahead = false,
                               std::vector<std::string>* refused = nullptr);
 
 // Reads a whole regular file. Refuses anything that is not a regular file

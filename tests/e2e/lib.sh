@@ -82,9 +82,14 @@ e2e_init_in() {
 
 # After e2e_init: the program runs under a resource limit, given as prlimit's
 # option (--fsize=160000, --as=...). Returns 1, with a note, where prlimit is
-# missing: the case is then skipped.
+# missing, or for an address-space limit on a sanitizer build (its shadow
+# memory takes terabytes): the case is then skipped.
 e2e_limit() {
     command -v prlimit >/dev/null || { echo "note: no prlimit; the $1 case is skipped" >&2; return 1; }
+    if [[ $1 == --as=* ]] && grep -qa "__asan_init" "$E2E_BIN"; then
+        echo "note: sanitizer build; the address-space case is skipped" >&2
+        return 1
+    fi
     local real=$E2E_BIN
     E2E_BIN=$E2E_TMP/limited
     printf '#!/bin/sh\nexec prlimit %s -- "%s" "$@"\n' "$1" "$real" >"$E2E_BIN"

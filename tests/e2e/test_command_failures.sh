@@ -9,14 +9,7 @@ source "$(dirname "$0")/lib.sh"
 # Starts the editor on a 5 MB text under an address-space limit of $2 bytes;
 # returns 1 where no such limit can be set.
 start_limited() {
-    local real
-    real=$(realpath "$1")
-    # The sanitizer reserves terabytes of shadow memory: no address-space limit can hold there.
-    if grep -qa "__asan_init" "$real"; then
-        echo "note: sanitizer build; the address-space case is skipped" >&2
-        return 1
-    fi
-    e2e_init "$real"
+    e2e_init "$1"
     e2e_limit "--as=$2" || return 1
     yes 'a line of the document with words' | head -c 5000000 >"$E2E_WORK/big.txt"
     cp "$E2E_WORK/big.txt" "$E2E_TMP/before"

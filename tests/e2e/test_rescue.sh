@@ -198,8 +198,38 @@ case_attacker_in_shared_folder() {
     e2e_stderr | grep -qF "unsaved changes written to $E2E_HOME/doc.save.txt" || e2e_fail "stderr: $(e2e_stderr)"
 }
 
+# A long text under an address-space limit that leaves the editor room to
+# edit but not for another copy of its text: saving works, and a hang-up
+# leaves a complete rescue. Both are written as they are made.
+case_long_text_under_memory_limit() {
+    e2e_init "$1"
+    e2e_limit "--as=${E2E_RESCUE_AS:-84000000}" || return 0
+    # 150,000 lines, 9 MB.
+    yes 'a line of the long text that fills the memory of the editor' | head -n 150000 |
+        head -c -1 >"$E2E_WORK/long.txt"
+    e2e_start long.txt
+    e2e_wait_for "a line of the long text"
+    e2e_type "typed "
+    e2e_wait_for "typed a line"
+    e2e_key C-s
+    e2e_wait_for "Saved (TXT): long.txt"
+    [ "$(head -c 12 "$E2E_WORK/long.txt")" = "typed a line" ] || e2e_fail "saved: $(head -c 40 "$E2E_WORK/long.txt")"
+    e2e_type "again "
+    e2e_wait_for "typed again a line"
+    local server
+    server=$(e2e_tmux display -p '#{pid}')
+    e2e_tmux kill-server
+    e2e_wait_pid_gone "$server" "$E2E_TIMEOUT"
+    e2e_wait_pid_gone "$E2E_PID" 30
+    e2e_stderr | grep -qF "unsaved changes written to $E2E_WORK/long.save.txt" || e2e_fail "stderr: $(e2e_stderr)"
+    # Complete: the saved text with the second typing in it.
+    { printf 'typed again '; tail -c +7 "$E2E_WORK/long.txt"; } | cmp - "$E2E_WORK/long.save.txt" >&2 ||
+        e2e_fail "the rescue is not the text"
+}
+
 for c in case_hang_up case_sigterm_then_next_start case_nothing_after_save case_unnamed_document case_input_ends \
-    case_two_signals case_other_ending_signals case_full_file_system case_attacker_in_shared_folder; do
+    case_two_signals case_other_ending_signals case_full_file_system case_attacker_in_shared_folder \
+    case_long_text_under_memory_limit; do
     ("$c" "$1") || { echo "in $c" >&2; exit 1; }
 done
 e2e_pass

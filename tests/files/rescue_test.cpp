@@ -1,5 +1,6 @@
 #include "../core/editor_fixture.h"
 #include "../support/as_nobody.h"
+#include "../support/limited_child.h"
 #include "files/rescue.h"
 #include "formats/odt.h"
 #include "formats/plain_text.h"
@@ -217,6 +218,64 @@ TEST_P(RescueFiles, RefusedByTheDocumentsWriterGoesAsPlainText) {
     EXPECT_EQ(path, dir.file("novel.save.txt"));
     EXPECT_EQ(TempDir::read(path), plain_text_bytes(content.lines));
     EXPECT_EQ(find_rescue_file(doc, home.path()), path);
+}
+
+// A rescue is written as it is made: under an address-space limit that has
+// no room for the document's bytes in one piece, a long document is still
+// rescued whole, as plain text and as ODT. A single line longer than the
+// room the ODT writer needs for its paragraph falls back to plain text.
+TEST(RescueMemory, LongDocumentIsRescuedWholeWithoutRoomForASecondCopy) {
+    if (!limited_child::available()) GTEST_SKIP() << "no address-space limit under the sanitizer";
+    RescuePlaces places;
+    const TempDir& home = places.home;
+    constexpr size_t ROOM = 8 * limited_child::MiB;
+    // 20 MB of text, each line different.
+    DocumentContent content;
+    content.lines.clear();
+    for (int i = 0; i < 300000; ++i) {
+        Text line = U"line " + utf8_decode(std::to_string(i)) + U" é";
+        line.resize(64, U'w');
+        content.lines.push_back(std::move(line));
+    }
+    content.fmt_lines.assign(content.lines.size(), SpanList());
+    content.fmt_lines[7] = SpanList{FormatSpan{0, 4, FMT_BOLD}};
+    const std::string bytes = plain_text_bytes(content.lines);
+    ASSERT_GT(bytes.size(), 2 * ROOM);
+    // The premise: the bytes in one string do not fit the room.
+    EXPECT_EQ(limited_child::run([&] { return std::to_string(plain_text_bytes(content.lines).size()); }, ROOM, 60,
+                                 true)
+                  .text,
+              "out of memory");
+
+    TempDir dir;
+    struct Case {
+        const char* name;
+        const char* rescue;
+    } cases[] = {{"notes.txt", "notes.save.txt"}, {"novel.odt", "novel.save.odt"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string doc = dir.file(c.name);
+        const auto out = limited_child::run([&] { return write_rescue_file(content, doc, home.path()); }, ROOM, 60,
+                                            true);
+        ASSERT_EQ(out.text, dir.file(c.rescue));
+        if (std::string(c.rescue).ends_with(".txt")) {
+            EXPECT_TRUE(TempDir::read(out.text) == bytes);
+        } else {
+            const DocumentContent back = read_odt(out.text);
+            EXPECT_TRUE(back.lines == content.lines);
+            EXPECT_EQ(back.fmt_lines[7], content.fmt_lines[7]);
+        }
+    }
+
+    // The ODT writer holds a paragraph two or three times over while it
+    // makes it: with no room for that, the words go as plain text.
+    const DocumentContent one_line = text_of({Text(8 << 20, U'x') + U"end"});
+    const std::string doc = dir.file("long-line.odt");
+    const auto out = limited_child::run([&] { return write_rescue_file(one_line, doc, home.path()); },
+                                        13 * limited_child::MiB, 60, true);
+    ASSERT_EQ(out.text, dir.file("long-line.save.txt"));
+    EXPECT_TRUE(TempDir::read(out.text) == plain_text_bytes(one_line.lines));
+    EXPECT_FALSE(path_exists(dir.file("long-line.save.odt")));
 }
 
 // Killed at any step of writing a rescue: nothing, or one complete file,

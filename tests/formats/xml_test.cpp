@@ -145,6 +145,49 @@ TEST(Xml, SerialiserUsesRegisteredPrefixesAndSourceHints) {
     EXPECT_EQ(again->children[2]->tag, xml_tag(TEXT_NS, "p"));
 }
 
+// Written in pieces at one place, a document reads exactly as written whole,
+// prefixes of unregistered namespaces (taken from the source) included.
+TEST(Xml, SplitWriterGivesWhatTheWholeTreeGives) {
+    register_odf_namespaces();
+    const std::string source =
+        "<o:doc xmlns:o=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" xmlns:lo=\"urn:lo\">"
+        "<o:body>\n  <o:text>\n    </o:text> after</o:body><lo:x lo:a=\"&lt;\"/></o:doc>";
+    auto whole = xml_parse(source);
+    const std::string office = "urn:oasis:names:tc:opendocument:xmlns:office:1.0";
+    const std::string body = xml_tag(office, "body"), text = xml_tag(office, "text");
+    XmlElement* at = whole->find_path({body, text});
+    ASSERT_NE(at, nullptr);
+    XmlElement pieces("holder");
+    for (int i = 0; i < 3; ++i) {
+        XmlElement& p = pieces.append(xml_tag(TEXT_NS, "p"));
+        p.set(xml_tag(TEXT_NS, "style-name"), "S" + std::to_string(i));
+        p.text = "a & b";
+        p.append(xml_tag(TEXT_NS, "s")).tail = "tail";
+    }
+    for (const auto& p : pieces.children) {
+        XmlElement& copy = at->append(p->tag);
+        copy.attrs = p->attrs;
+        copy.text = p->text;
+        copy.append(xml_tag(TEXT_NS, "s")).tail = "tail";
+    }
+    const std::string expected = xml_serialize(*whole);
+
+    auto split = xml_parse(source);
+    XmlElement* place_in = split->find_path({body, text});
+    XmlElement& place = place_in->append(xml_tag(TEXT_NS, "p"));
+    XmlSplitWriter writer(*split, place);
+    std::string got = writer.head(), piece;
+    for (const auto& p : pieces.children) {
+        writer.piece(*p, piece);
+        got += piece;
+    }
+    got += writer.tail();
+    EXPECT_EQ(got, expected);
+    // A piece may only use names the document declares.
+    XmlElement stranger("{urn:elsewhere}q");
+    EXPECT_THROW(writer.piece(stranger, piece), XmlError);
+}
+
 TEST(Xml, SerialisedTextParsesBackIdentically) {
     XmlElement root("r");
     root.text = "a < b & c > d \"q\" 'x' \r\n\t";

@@ -1,3 +1,4 @@
+#include "formats/odt.h"
 #include "formats/zip.h"
 #include "odt_fixture.h"
 
@@ -5,6 +6,7 @@
 #include <zlib.h>
 
 #include <cstring>
+#include <ctime>
 
 namespace {
 
@@ -39,16 +41,110 @@ TEST(Zip, MembersRoundTripInOrderWithMethods) {
     EXPECT_FALSE(r.contains("B.xml"));  // names compare exactly
 }
 
-TEST(Zip, MimetypeIsStoredUndatedWithoutExtraOrDescriptor) {
+TEST(Zip, MimetypeIsStoredWithoutExtraOrDescriptor) {
     std::string z = package({{"mimetype", "application/vnd.oasis.opendocument.text"}, {"x", "y"}});
     // Local header at offset 0: what ODF readers sniff.
     EXPECT_EQ(z.substr(0, 4), std::string("PK\3\4", 4));
     EXPECT_EQ(z[6] | z[7], 0);               // flags: no data descriptor
     EXPECT_EQ(z[8] | z[9], 0);               // stored
-    EXPECT_EQ(uint8_t(z[12]) | (uint8_t(z[13]) << 8), (0 << 9) | (1 << 5) | 1);  // 1980-01-01
     EXPECT_EQ(z[28] | z[29], 0);             // no extra field
     EXPECT_EQ(z.substr(30, 8), "mimetype");
     EXPECT_EQ(z.substr(38, 39), "application/vnd.oasis.opendocument.text");
+}
+
+uint16_t get16_at(const std::string& s, size_t at) { return uint16_t(uint8_t(s[at]) | (uint8_t(s[at + 1]) << 8)); }
+
+// The local time a DOS date and time stand for.
+std::time_t dos_time_value(uint16_t date, uint16_t time) {
+    std::tm tm{};
+    tm.tm_year = (date >> 9) + 80;
+    tm.tm_mon = ((date >> 5) & 15) - 1;
+    tm.tm_mday = date & 31;
+    tm.tm_hour = time >> 11;
+    tm.tm_min = (time >> 5) & 63;
+    tm.tm_sec = (time & 31) * 2;
+    tm.tm_isdst = -1;
+    return std::mktime(&tm);
+}
+
+// Every member the writer makes itself, whichever way, unzips as an ordinary
+// file: made on Unix, a regular file of mode 0644, dated when it was written,
+// in its central record and its local header alike.
+TEST(Zip, MembersWrittenAreRegularFilesDatedNow) {
+    struct Way {
+        const char* name;
+        std::string (*build)();
+    };
+    const Way ways[] = {
+        {"stored, deflated and streamed",
+         [] {
+             ZipWriter w;
+             w.add_stored("mimetype", "application/vnd.oasis.opendocument.text");
+             w.add_deflated("styles.xml", std::string(3000, 's'));
+             w.add_deflated_stream("content.xml", [](const ByteSink& put) {
+                 for (int i = 0; i < 100; ++i) put(std::string(1000, char('a' + i % 26)));
+             });
+             return w.finish();
+         }},
+        {"handed on as made",
+         [] {
+             std::string out;
+             ZipWriter w([&](std::string_view b) { out.append(b); });
+             w.add_stored("mimetype", "m");
+             w.add_deflated_stream("content.xml", [](const ByteSink& put) { put("<x/>"); });
+             EXPECT_EQ(w.finish(), "");
+             return out;
+         }},
+        {"an ODT package", [] { return build_odt_package({U"one", U"two"}, std::nullopt, nullptr, nullptr); }},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        const std::time_t before = std::time(nullptr);
+        const std::string z = way.build();
+        const std::time_t after = std::time(nullptr);
+        ZipReader r(z);
+        ASSERT_GE(r.entries().size(), 2u);
+        for (const ZipEntry& e : r.entries()) {
+            SCOPED_TRACE(e.name);
+            EXPECT_EQ(e.version_made_by >> 8, 3);  // Unix
+            EXPECT_EQ(e.external_attr >> 16, 0100644u);
+            const std::time_t dated = dos_time_value(e.mod_date, e.mod_time);
+            // DOS times count in steps of two seconds.
+            EXPECT_GE(dated, before - 2);
+            EXPECT_LE(dated, after);
+            EXPECT_EQ(get16_at(z, e.local_offset + 10), e.mod_time);
+            EXPECT_EQ(get16_at(z, e.local_offset + 12), e.mod_date);
+            EXPECT_EQ(r.read(e).empty(), false);
+        }
+    }
+}
+
+TEST(Zip, StreamedMemberRoundTripsWithItsDescriptor) {
+    std::string text;
+    for (int i = 0; i < 20000; ++i) text += "line " + std::to_string(i) + "\n";
+    ZipWriter w;
+    w.add_stored("mimetype", "m");
+    w.add_deflated_stream("content.xml", [&](const ByteSink& put) {
+        for (size_t at = 0; at < text.size(); at += 777) put(std::string_view(text).substr(at, 777));
+    });
+    w.add_deflated("meta.xml", "after");
+    ZipReader r(w.finish());
+    const ZipEntry* e = r.find("content.xml");
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->flags & 0x0008, 0x0008);
+    EXPECT_LT(e->compressed_size, text.size() / 3);
+    EXPECT_EQ(r.read(*e), text);
+    EXPECT_EQ(r.read("meta.xml"), "after");
+    r.check_disjoint();
+
+    // Past a member's limit the stream is refused while it is produced.
+    ZipWriter big;
+    EXPECT_THROW(big.add_deflated_stream("content.xml",
+                                         [](const ByteSink& put) {
+                                             const std::string mib(1 << 20, ' ');
+                                             for (uint64_t i = 0; i <= (ZIP_MAX_MEMBER_SIZE >> 20); ++i) put(mib);
+                                         }),
+                 ZipError);
 }
 
 TEST(Zip, CopyKeepsRecordAndRawBytes) {

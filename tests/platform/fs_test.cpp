@@ -234,6 +234,47 @@ TEST(AtomicWrite, FileWithOtherHardLinksIsWrittenInPlace) {
     }
 }
 
+// The content is written as it is produced, in pieces of any size; a
+// producer that fails part way (a writer that refuses the document at its
+// end, memory that runs out) leaves the old file as it was and nothing
+// beside it, by a rename or into the file itself.
+TEST(AtomicWrite, ProducedContentIsWrittenWholeOrNotAtAll) {
+    RescuePlaces places;
+    TempDir d;
+    std::string pieces_text;
+    const auto pieces = [&](const ByteSink& put) {
+        for (int i = 0; i < 3000; ++i) {
+            const std::string piece(size_t(i % 97) * 13 + (i % 5 == 0 ? 70000 : 0), char('a' + i % 26));
+            put(piece);
+        }
+    };
+    pieces([&](std::string_view b) { pieces_text.append(b); });
+    for (bool linked : {false, true}) {
+        SCOPED_TRACE(linked ? "into the file itself" : "by a rename");
+        const std::string a = d.write("a.txt", "old text");
+        if (linked) {
+            ASSERT_EQ(::link(a.c_str(), d.file("b.txt").c_str()), 0);
+        }
+        EXPECT_THROW(atomic_write_file(a,
+                                       [&](const ByteSink& put) {
+                                           pieces(put);
+                                           throw std::bad_alloc();
+                                       }),
+                     std::bad_alloc);
+        EXPECT_EQ(TempDir::read(a), "old text");
+        EXPECT_EQ(entries_in(d.path()), linked ? 2u : 1u);
+        EXPECT_EQ(entries_in(places.home.path()), 0u);
+        atomic_write_file(a, pieces);
+        EXPECT_TRUE(TempDir::read(a) == pieces_text);
+        if (linked) {
+            EXPECT_TRUE(TempDir::read(d.file("b.txt")) == pieces_text);
+        }
+        EXPECT_EQ(entries_in(d.path()), linked ? 2u : 1u);
+        fs::remove(a);
+        fs::remove(d.file("b.txt"));
+    }
+}
+
 TEST(AtomicWrite, FailedInPlaceWritePutsTheOldBytesBack) {
     RescuePlaces places;
     TempDir d;
