@@ -183,11 +183,7 @@ EOF
 
 # Waits until FILE exists and is not empty, else fails with MESSAGE.
 e2e_wait_file() {
-    local deadline=$((SECONDS + E2E_TIMEOUT))
-    until [ -s "$1" ]; do
-        [ $SECONDS -lt $deadline ] || e2e_fail "$2"
-        sleep 0.02
-    done
+    e2e_poll "$E2E_TIMEOUT" "$2" test -s "$1"
 }
 
 # After a run has ended: removes its pane and records so that e2e_start can
@@ -234,11 +230,11 @@ e2e_row() {
 
 # Waits until the screen contains TEXT (a fixed string). e2e_wait_for TEXT [SECONDS]
 e2e_wait_for() {
-    local deadline=$((SECONDS + ${2:-$E2E_TIMEOUT}))
-    until e2e_screen | grep -qF -- "$1"; do
-        [ $SECONDS -lt $deadline ] || e2e_fail "timed out waiting for: $1"
-        sleep 0.05
-    done
+    e2e_wait_until "${2:-$E2E_TIMEOUT}" "$1" e2e_screen_has "$1"
+}
+
+e2e_screen_has() {
+    e2e_screen | grep -qF -- "$1"
 }
 
 # The screen as one line: each row without its blanks at either end, the rows
@@ -252,39 +248,48 @@ e2e_screen_joined() {
 # rows that follow one another: for texts whose wrap depends on a path's
 # length. e2e_wait_for_wrapped TEXT [SECONDS]
 e2e_wait_for_wrapped() {
-    local deadline=$((SECONDS + ${2:-$E2E_TIMEOUT}))
-    until e2e_screen_joined | grep -qF -- "$1"; do
-        [ $SECONDS -lt $deadline ] || e2e_fail "timed out waiting for (across rows): $1"
-        sleep 0.05
-    done
+    e2e_wait_until "${2:-$E2E_TIMEOUT}" "$1 (across rows)" e2e_screen_joined_has "$1"
+}
+
+e2e_screen_joined_has() {
+    e2e_screen_joined | grep -qF -- "$1"
 }
 
 # Waits until the screen matches an extended regular expression.
 e2e_wait_for_re() {
-    local deadline=$((SECONDS + ${2:-$E2E_TIMEOUT}))
-    until e2e_screen | grep -qE -- "$1"; do
-        [ $SECONDS -lt $deadline ] || e2e_fail "timed out waiting for /$1/"
+    e2e_poll "${2:-$E2E_TIMEOUT}" "timed out waiting for /$1/" e2e_screen_matches "$1"
+}
+
+e2e_screen_matches() {
+    e2e_screen | grep -qE -- "$1"
+}
+
+# Every wait: polls until CMD... succeeds, else fails with MESSAGE once
+# SECONDS have passed. e2e_poll SECONDS MESSAGE CMD...
+e2e_poll() {
+    local deadline=$((SECONDS + $1)) message=$2
+    shift 2
+    until "$@"; do
+        [ $SECONDS -lt $deadline ] || e2e_fail "$message"
         sleep 0.05
     done
 }
 
 # Polls until the command succeeds: e2e_wait_until SECONDS "what it waits for" CMD...
 e2e_wait_until() {
-    local deadline=$((SECONDS + $1)) what=$2
+    local seconds=$1 what=$2
     shift 2
-    until "$@"; do
-        [ $SECONDS -lt $deadline ] || e2e_fail "timed out waiting for: $what"
-        sleep 0.05
-    done
+    e2e_poll "$seconds" "timed out waiting for: $what" "$@"
 }
 
 # Waits until TEXT is no longer on the screen.
 e2e_wait_gone() {
-    local deadline=$((SECONDS + ${2:-$E2E_TIMEOUT}))
-    while e2e_screen | grep -qF -- "$1"; do
-        [ $SECONDS -lt $deadline ] || e2e_fail "timed out waiting for this to go: $1"
-        sleep 0.05
-    done
+    e2e_poll "${2:-$E2E_TIMEOUT}" "timed out waiting for this to go: $1" e2e_not e2e_screen_has "$1"
+}
+
+# Succeeds when CMD... fails.
+e2e_not() {
+    ! "$@"
 }
 
 # The editor's end-of-document rule is drawn for width W (the rule leaves the
@@ -316,11 +321,7 @@ e2e_signal() {
 # Waits for the program to end; with STATUS, checks its exit status (128+n
 # after signal n); the status is left in E2E_STATUS. Fails on any sanitizer report.
 e2e_wait_exit() {
-    local deadline=$((SECONDS + ${2:-$E2E_TIMEOUT}))
-    until [ -f "$E2E_TMP/status" ]; do
-        [ $SECONDS -lt $deadline ] || e2e_fail "the program did not end"
-        sleep 0.05
-    done
+    e2e_poll "${2:-$E2E_TIMEOUT}" "the program did not end" test -f "$E2E_TMP/status"
     E2E_STATUS=$(cat "$E2E_TMP/status")
     if compgen -G "$E2E_TMP/asan*" >/dev/null || compgen -G "$E2E_TMP/ubsan*" >/dev/null; then
         cat "$E2E_TMP"/asan* "$E2E_TMP"/ubsan* 2>/dev/null >&2
@@ -334,11 +335,11 @@ e2e_wait_exit() {
 # Waits until process PID has ended, at most SECONDS (for a program whose
 # terminal is gone, so that no status is recorded).
 e2e_wait_pid_gone() {
-    local deadline=$((SECONDS + $2))
-    while kill -0 "$1" 2>/dev/null; do
-        [ $SECONDS -lt $deadline ] || e2e_fail "process $1 still running after $2 s"
-        sleep 0.05
-    done
+    e2e_poll "$2" "process $1 still running after $2 s" e2e_not e2e_pid_alive "$1"
+}
+
+e2e_pid_alive() {
+    kill -0 "$1" 2>/dev/null
 }
 
 # What the program wrote to standard error (after it ended).
@@ -348,11 +349,7 @@ e2e_stderr() {
 
 # The terminal modes after the run must equal those before it.
 e2e_assert_tty_restored() {
-    local deadline=$((SECONDS + E2E_TIMEOUT))
-    until [ -s "$E2E_TMP/stty.after" ]; do
-        [ $SECONDS -lt $deadline ] || e2e_fail "no terminal state after the run"
-        sleep 0.05
-    done
+    e2e_wait_file "$E2E_TMP/stty.after" "no terminal state after the run"
     if ! diff "$E2E_TMP/stty.before" "$E2E_TMP/stty.after" >&2; then
         e2e_fail "terminal modes not restored"
     fi
