@@ -76,10 +76,14 @@ void append_start_style(XmlElement& autos, const Start& start) {
     if (start.page_break) el.append(n.style_para_props).set(n.fo_break_before, "page");
 }
 
+// Declares the automatic styles the new text uses. Those an earlier save
+// declared that the text no longer needs (its bold or page breaks undone,
+// say) go: the body is written anew, so nothing else refers to them.
 void declare_styles(XmlElement& root, bool formatting, bool page_breaks, const Start& start) {
     const OdtNames& n = odt_names();
     XmlElement* autos = root.find(n.office_automatic_styles);
     if (!autos) {
+        if (!formatting && !page_breaks && start.master.empty()) return;
         size_t at = root.children.size();
         for (size_t i = 0; i < root.children.size(); ++i)
             if (root.children[i]->tag == n.office_body) {
@@ -88,13 +92,19 @@ void declare_styles(XmlElement& root, bool formatting, bool page_breaks, const S
             }
         autos = &root.insert(at, n.office_automatic_styles);
     }
-    std::set<std::string> existing;
-    for (const auto& child : autos->children)
-        if (child->tag == n.style_style) existing.insert(child->get(n.style_name));
-    if (formatting)
-        for (const AutoStyle& s : TEXT_STYLES)
-            if (!existing.count(s.name)) append_style(*autos, s);
-    if (page_breaks && !existing.count(PAGE_BREAK_STYLE.name)) append_style(*autos, PAGE_BREAK_STYLE);
+    // Whether the style is declared already; one the text does not use goes.
+    auto declared = [&](const std::string& name, bool used) {
+        bool found = false;
+        for (XmlElement* old : autos->find_all(n.style_style)) {
+            if (old->get(n.style_name) != name) continue;
+            found = true;
+            if (!used) autos->remove(old);
+        }
+        return found && used;
+    };
+    for (const AutoStyle& s : TEXT_STYLES)
+        if (!declared(s.name, formatting) && formatting) append_style(*autos, s);
+    if (!declared(PAGE_BREAK_STYLE.name, page_breaks) && page_breaks) append_style(*autos, PAGE_BREAK_STYLE);
     if (!start.master.empty()) append_start_style(*autos, start);
 }
 
@@ -456,7 +466,7 @@ void write_odt_package(const std::vector<Text>& lines, const std::optional<std::
                 break;
             }
     bool page_breaks = pagebreak_lines && !pagebreak_lines->empty();
-    if (formatting || page_breaks || !start.master.empty()) declare_styles(*root, formatting, page_breaks, start);
+    declare_styles(*root, formatting, page_breaks, start);
 
     ZipWriter zip(put);
     zip.add_stored("mimetype", ODT_MIMETYPE);

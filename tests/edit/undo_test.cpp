@@ -370,3 +370,186 @@ TEST_F(Undo, RandomEditsUndoAndRedoExactly) {
 }
 
 }  // namespace
+
+namespace {
+
+// Keys as a terminal sends them; a command is ESC, a pause, then its letter.
+const std::string ESC = "\x1b";
+const std::string SHIFT_RIGHT = ESC + "[1;2C", SHIFT_LEFT = ESC + "[1;2D", SHIFT_DOWN = ESC + "[1;2B", SHIFT_UP = ESC + "[1;2A", HOME = ESC + "[H", END = ESC + "[F",
+                  PAGE_DOWN = ESC + "[6~", DEL = ESC + "[3~", LEFT = ESC + "[D", RIGHT = ESC + "[C", UP = ESC + "[A",
+                  DOWN = ESC + "[B", DOC_END = ESC + "\x05", DOC_BEGIN = ESC + "\x02", REDO = ESC + "\x1a",
+                  REPLACE = ESC + "\x06", FOLD = "fold";
+
+struct DocState {
+    std::vector<Text> lines;
+    std::vector<SpanList> fmt;
+    std::set<int> pbl;
+    bool operator==(const DocState&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const DocState& s) {
+    for (size_t i = 0; i < s.lines.size(); ++i) {
+        os << "\n" << (s.pbl.count(static_cast<int>(i)) ? "|" : " ") << utf8_encode(s.lines[i]);
+        for (const auto& sp : s.fmt[i]) os << " [" << sp.start << "," << sp.end << ")" << sp.flags;
+    }
+    return os;
+}
+
+// Keys through the main loop, with a clock that moves only when the code
+// sleeps, so the pause after the command key costs no time.
+class UndoKeys : public EditTest {
+protected:
+    UndoKeys() {
+        sys_overrides().clock = [] { return now; };
+        sys_overrides().sleep = [](double s) { now += s; };
+    }
+    ~UndoKeys() override {
+        sys_overrides().clock = nullptr;
+        sys_overrides().sleep = nullptr;
+    }
+    DocState state() const { return {ed.lines, ed.fmt_lines, ed.pagebreak_lines}; }
+    void key(const std::string& k) {
+        if (k == FOLD) {
+            screen.push_key(27);
+            for (int i = 0; i < 40; ++i) screen.push_key(-1);
+            screen.push_key('#');
+        } else {
+            screen.push_keys(k);
+        }
+        try {
+            for (;;) ed._pass();
+        } catch (const FakeScreenOutOfKeys&) {
+        }
+    }
+    // Four chapters of six lines, "sat on" bold in each line.
+    void chapters(std::set<int> breaks = {}) {
+        Doc d;
+        d.lines.clear();
+        for (int c = 0; c < 4; ++c) {
+            d.lines.push_back("# Chapter " + std::to_string(c));
+            d.fmt.emplace_back();
+            for (int k = 0; k < 6; ++k) {
+                d.lines.push_back("Line " + std::to_string(c) + "." + std::to_string(k) +
+                                  " the cat sat on the mat and the dog.");
+                d.fmt.push_back({{17, 23, FMT_BOLD}});
+            }
+        }
+        d.pbl = std::move(breaks);
+        load(d);
+        ed._undo_stack.clear();
+        ed._redo_stack.clear();
+    }
+    static inline double now = 1000.0;
+};
+
+// Ctrl+Z undoes the Backspace; the Q typed after it is refused (the cursor
+// is on a folded heading), so the Backspace stays on the redo stack. Undoing
+// everything and redoing as often gives back the document as it was before
+// the undos; one redo more is that Backspace again.
+TEST_F(UndoKeys, UndoEverythingThenRedoAsOften) {
+    chapters();
+    const DocState start = state();
+    for (const std::string& k : {std::string("\x01\r\x09the"), FOLD, std::string("\x01\x09"), SHIFT_RIGHT,
+                                 SHIFT_RIGHT, PAGE_DOWN, FOLD, SHIFT_RIGHT, std::string("\x18"), DEL, LEFT, FOLD, UP,
+                                 SHIFT_RIGHT, std::string("\x7f\x1a"), DOC_END, std::string("Q")}) {
+        key(k);
+    }
+    ASSERT_EQ(msg(), utf8_encode(MSG_CHAPTER_FOLDED));
+    const DocState edited = state();
+    const size_t undos = ed._undo_stack.size();
+    ASSERT_EQ(ed._redo_stack.size(), 1u);
+    for (int i = 0; i < 150; ++i) ed.do_undo();
+    EXPECT_EQ(state(), start);
+    for (size_t i = 0; i < undos; ++i) ed.do_redo();
+    EXPECT_EQ(state(), edited);
+    ed.do_redo();
+    EXPECT_EQ(utf8_encode(ed.lines[20]), "Lin 2.5 the cat sat on the mat and the dog.");
+    EXPECT_EQ(msg(), "Redo. (0 left)");
+}
+
+// A key sequence as it reads in a failure report.
+std::string printable(const std::string& k) {
+    std::string out;
+    for (unsigned char c : k) {
+        if (c == 27) {
+            out += "ESC";
+        } else if (c == 127) {
+            out += "^?";
+        } else if (c < 32) {
+            out += "^" + std::string(1, static_cast<char>(c + 64));
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
+
+// Short random key sequences over chapters with bold and page breaks. The
+// history is followed as the stacks move: every undo and redo, those the
+// keys give and the full runs at the end, must give back exactly the
+// document that stood at that point of the history.
+TEST_F(UndoKeys, RandomKeySequencesUndoAndRedoExactly) {
+    const std::vector<std::string> keys = {
+        "a", "the ", "#", " ", "\r", "\r", "\x7f", "\x7f", DEL, DEL, LEFT, RIGHT, UP, DOWN, PAGE_DOWN, DOC_END,
+        DOC_BEGIN, HOME, END, SHIFT_RIGHT, SHIFT_LEFT, SHIFT_UP, SHIFT_DOWN, SHIFT_DOWN, "\x0c", "\x01", "\x02", "\x09", "\x10", "\x18",
+        "\x03", "\x16", "\x19", "\x1a", REDO, FOLD, FOLD, REPLACE + "the\rA\r", REPLACE + "at\rxyz\r",
+        REPLACE + "ne\r\r",
+    };
+    for (unsigned seed = 1; seed <= 60; ++seed) {
+        std::mt19937 rng(seed);
+        chapters({7, 15});
+        ed._folded_chapters.clear();
+        ed._sel_anchor.reset();
+        // What the document was at each depth of the undo stack; unknown
+        // between the two records of a paste over a selection.
+        std::vector<std::optional<DocState>> at_depth{state()};
+        std::string typed;
+        for (int step = 0; step < 40; ++step) {
+            const std::string& k = keys[rng() % keys.size()];
+            typed += (k == FOLD ? "ESC #" : printable(k)) + " ";
+            const size_t u = ed._undo_stack.size(), r = ed._redo_stack.size();
+            const DocState before = state();
+            key(k);
+            const size_t u2 = ed._undo_stack.size(), r2 = ed._redo_stack.size();
+            SCOPED_TRACE("seed " + std::to_string(seed) + ", keys " + typed);
+            expect_invariants(ed);
+            if (u2 == u && r2 == r) {
+                ASSERT_EQ(state(), before) << "a key that recorded nothing changed the document";
+            } else if (r2 == 0 && u2 > u) {
+                at_depth.resize(u + 1);
+                at_depth.resize(u2);
+                at_depth.push_back(state());
+            } else if (u2 + 1 == u && r2 == r + 1) {
+                if (at_depth[u2]) {
+                    ASSERT_EQ(state(), *at_depth[u2]) << "undo";
+                }
+                at_depth[u2] = state();
+            } else if (u2 == u + 1 && r2 + 1 == r) {
+                if (at_depth[u2]) {
+                    ASSERT_EQ(state(), *at_depth[u2]) << "redo";
+                }
+                at_depth[u2] = state();
+            } else {
+                FAIL() << "the stacks went from " << u << "/" << r << " to " << u2 << "/" << r2;
+            }
+        }
+        SCOPED_TRACE("seed " + std::to_string(seed) + ", keys " + typed);
+        const size_t depth = ed._undo_stack.size() + ed._redo_stack.size();
+        for (size_t u = ed._undo_stack.size(); u-- > 0;) {
+            ed.do_undo();
+            if (at_depth[u]) {
+                ASSERT_EQ(state(), *at_depth[u]) << "undo to depth " << u;
+            }
+            expect_invariants(ed);
+        }
+        for (size_t u = 1; u <= depth; ++u) {
+            ed.do_redo();
+            if (at_depth[u]) {
+                ASSERT_EQ(state(), *at_depth[u]) << "redo to depth " << u;
+            }
+            expect_invariants(ed);
+        }
+    }
+}
+
+}  // namespace

@@ -167,6 +167,16 @@ TEST(OdtWrite, AutomaticStylesDeclaredOnceAndOnlyWhenNeeded) {
     write_odt({U"a"}, path, path, &fmt, &pb);
     EXPECT_EQ(auto_style_names(TempDir::read(path)),
               (std::vector<std::string>{"T_Bold", "T_Italic", "T_BoldItalic", "P_PageBreak"}));
+    // The bold or the page breaks undone: what an earlier save declared for them goes.
+    std::set<int> no_breaks;
+    write_odt({U"a"}, path, path, &fmt, &no_breaks);
+    EXPECT_EQ(auto_style_names(TempDir::read(path)),
+              (std::vector<std::string>{"T_Bold", "T_Italic", "T_BoldItalic"}));
+    write_odt({U"a"}, path, path, &fmt, &pb);
+    write_odt({U"a"}, path, path, &none, &pb);
+    EXPECT_EQ(auto_style_names(TempDir::read(path)), std::vector<std::string>{"P_PageBreak"});
+    write_odt({U"a"}, path, path, &none, &no_breaks);
+    EXPECT_EQ(auto_style_names(TempDir::read(path)), std::vector<std::string>{});
 }
 
 // What the first paragraph written starts with: the master page its style
