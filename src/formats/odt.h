@@ -153,21 +153,14 @@ std::vector<std::pair<Text, FormatFlags>> split_by_spans(const Text& line, const
 // "T_Bold", "T_Italic", "T_BoldItalic", or none.
 std::optional<std::string> span_style_name(FormatFlags fmt);
 
-// Writes a package atomically. With an existing source package its members are
-// kept (copied as raw bytes); without one the package is built from templates.
-void write_odt(const std::vector<Text>& lines, const std::string& dest_path,
-               const std::optional<std::string>& source_path = std::nullopt,
-               const std::vector<SpanList>* fmt_lines = nullptr, const std::set<int>* pagebreak_lines = nullptr);
-// The package's bytes, produced as they are made (the writer's core): its
-// content one paragraph at a time, so that writing it needs memory for the
-// source package, not for the document a second time. The source is read
-// each time the producer runs. lines, fmt_lines and pagebreak_lines must
-// outlive the producer.
+// The package's bytes, produced as they are made: with an existing source
+// package its members are kept (copied as raw bytes); without one the package
+// is built from templates. Its content comes one paragraph at a time, so that
+// writing it needs memory for the source package, not for the document a
+// second time. The source is read each time the producer runs. lines,
+// fmt_lines and pagebreak_lines must outlive the producer.
 ContentProducer odt_package_producer(const std::vector<Text>& lines, std::optional<std::string> source_path,
                                      const std::vector<SpanList>* fmt_lines, const std::set<int>* pagebreak_lines);
-// The same bytes all at once.
-std::string build_odt_package(const std::vector<Text>& lines, const std::optional<std::string>& source_path,
-                              const std::vector<SpanList>* fmt_lines, const std::set<int>* pagebreak_lines);
 
 // meta.xml for the current moment.
 std::string make_meta_xml();

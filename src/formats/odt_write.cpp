@@ -507,17 +507,3 @@ ContentProducer odt_package_producer(const std::vector<Text>& lines, std::option
         write_odt_package(lines, source_path, fmt_lines, pagebreak_lines, put);
     };
 }
-
-std::string build_odt_package(const std::vector<Text>& lines, const std::optional<std::string>& source_path,
-                              const std::vector<SpanList>* fmt_lines, const std::set<int>* pagebreak_lines) {
-    std::string out;
-    write_odt_package(lines, source_path, fmt_lines, pagebreak_lines,
-                      [&](std::string_view bytes) { out.append(bytes); });
-    return out;
-}
-
-void write_odt(const std::vector<Text>& lines, const std::string& dest_path,
-               const std::optional<std::string>& source_path, const std::vector<SpanList>* fmt_lines,
-               const std::set<int>* pagebreak_lines) {
-    atomic_write_file(dest_path, odt_package_producer(lines, source_path, fmt_lines, pagebreak_lines));
-}

@@ -89,13 +89,3 @@ ContentProducer plain_text_producer(const std::vector<Text>& lines) {
         }
     };
 }
-
-std::string plain_text_bytes(const std::vector<Text>& lines) {
-    std::string out;
-    plain_text_producer(lines)([&](std::string_view bytes) { out.append(bytes); });
-    return out;
-}
-
-void write_plain_text(const std::vector<Text>& lines, const std::string& dest_path) {
-    atomic_write_file(dest_path, plain_text_producer(lines));
-}

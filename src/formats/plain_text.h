@@ -15,8 +15,3 @@ DocumentContent read_plain_text(const std::string& path);
 // The file's bytes (lines joined by LF, no final LF), produced line by line:
 // the lines must outlive the producer.
 ContentProducer plain_text_producer(const std::vector<Text>& lines);
-// The same bytes all at once.
-std::string plain_text_bytes(const std::vector<Text>& lines);
-
-// Writes the file's bytes atomically, as they are produced. Raises FsError.
-void write_plain_text(const std::vector<Text>& lines, const std::string& dest_path);

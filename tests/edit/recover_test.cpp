@@ -6,6 +6,7 @@
 #include "platform/sys.h"
 #include "support/failing_alloc.h"
 #include "support/limited_child.h"
+#include "support/writers.h"
 #include "tables/constants.h"
 
 #include <sys/stat.h>

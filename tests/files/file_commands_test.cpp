@@ -1,5 +1,6 @@
 #include "../core/editor_fixture.h"
 #include "../support/as_nobody.h"
+#include "../support/writers.h"
 #include "tables/keycodes.h"
 #include "files/paths.h"
 #include "formats/odt.h"

@@ -6,6 +6,7 @@
 #include "formats/plain_text.h"
 #include "platform/fs.h"
 #include "support/rescue_places.h"
+#include "support/writers.h"
 
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -213,7 +214,7 @@ TEST_P(RescueFiles, RefusedByTheDocumentsWriterGoesAsPlainText) {
     const std::string doc = dir.write("novel.odt", "old");
     set_mtime(doc, 1000000000);
     const DocumentContent content = text_of({U"words", Text(3000000, U' ') + U"end"});
-    ASSERT_THROW(build_odt_package(content.lines, std::nullopt, &content.fmt_lines, nullptr), std::exception);
+    ASSERT_THROW(odt_package_bytes(content.lines, std::nullopt, &content.fmt_lines, nullptr), std::exception);
     const std::string path = write_rescue_file(content, doc, home.path());
     EXPECT_EQ(path, dir.file("novel.save.txt"));
     EXPECT_EQ(TempDir::read(path), plain_text_bytes(content.lines));

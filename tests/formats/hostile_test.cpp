@@ -6,6 +6,7 @@
 #include "odt_fixture.h"
 #include "support/limited_child.h"
 #include "support/temp_dir.h"
+#include "support/writers.h"
 
 #include <gtest/gtest.h>
 

@@ -3,6 +3,7 @@
 #include "formats/odt_package.h"
 #include "odt_fixture.h"
 #include "support/temp_dir.h"
+#include "support/writers.h"
 #include "tables/constants.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,7 @@
 #include "odt_fixture.h"
 #include "platform/fs.h"
 #include "support/temp_dir.h"
+#include "support/writers.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -1,6 +1,7 @@
 #include "odt_fixture.h"
 #include "platform/fs.h"
 #include "support/temp_dir.h"
+#include "support/writers.h"
 
 #include <gtest/gtest.h>
 
@@ -37,7 +38,7 @@ std::string markup_of(const Text& line, const SpanList& spans = {}, bool page_br
     std::vector<SpanList> fmt{spans};
     std::set<int> pb;
     if (page_break) pb.insert(0);
-    std::string pkg = build_odt_package({line}, std::nullopt, &fmt, &pb);
+    std::string pkg = odt_package_bytes({line}, std::nullopt, &fmt, &pb);
     std::string content = ZipReader(pkg).read("content.xml");
     size_t from = content.find("<text:p ");
     size_t to = content.find("</office:text>");
@@ -121,7 +122,7 @@ TEST(OdtWrite, ForbiddenCharactersStillReopen) {
 TEST(OdtWrite, NewPackageMembersAndTemplates) {
     std::vector<SpanList> fmt = {{}};
     std::set<int> none;
-    ZipReader plain(build_odt_package({U"x"}, std::nullopt, &fmt, &none));
+    ZipReader plain(odt_package_bytes({U"x"}, std::nullopt, &fmt, &none));
     std::vector<std::string> names;
     for (const ZipEntry& e : plain.entries()) names.push_back(e.name);
     EXPECT_EQ(names, (std::vector<std::string>{"mimetype", "styles.xml", "META-INF/manifest.xml", "content.xml", "meta.xml"}));
@@ -158,9 +159,9 @@ TEST(OdtWrite, AutomaticStylesDeclaredOnceAndOnlyWhenNeeded) {
     std::set<int> pb = {0};
     std::set<int> pb_past_end = {7};
     std::vector<SpanList> none = {{}};
-    EXPECT_EQ(auto_style_names(build_odt_package({U"a"}, std::nullopt, &none, &pb_past_end)),
+    EXPECT_EQ(auto_style_names(odt_package_bytes({U"a"}, std::nullopt, &none, &pb_past_end)),
               std::vector<std::string>{"P_PageBreak"});
-    EXPECT_EQ(auto_style_names(build_odt_package({U"a"}, std::nullopt, &fmt, nullptr)),
+    EXPECT_EQ(auto_style_names(odt_package_bytes({U"a"}, std::nullopt, &fmt, nullptr)),
               (std::vector<std::string>{"T_Bold", "T_Italic", "T_BoldItalic"}));
     write_odt({U"a"}, path, std::nullopt, &fmt, &pb);
     write_odt({U"a"}, path, path, &fmt, &pb);
@@ -254,7 +255,7 @@ TEST(OdtWrite, TheFirstParagraphKeepsThePageStyleTheSourceStartsWith) {
         SCOPED_TRACE(c.what);
         const std::string path = dir.write("start.odt", odt(content_xml(c.body, autos), &common));
         const std::set<int> none;
-        EXPECT_EQ(first_paragraph_of(build_odt_package(lines, path, &fmt, &none)),
+        EXPECT_EQ(first_paragraph_of(odt_package_bytes(lines, path, &fmt, &none)),
                   (FirstParagraph{c.master, false, c.master.empty() ? 0 : 1}));
     }
     // Saved over again: the page style stays, defined once, with a break the
@@ -272,7 +273,7 @@ TEST(OdtWrite, TheFirstParagraphKeepsThePageStyleTheSourceStartsWith) {
     EXPECT_EQ(d.pagebreak_lines, first_break);
     EXPECT_EQ(d.lost_content, 0u);
     // A new document.
-    EXPECT_EQ(first_paragraph_of(build_odt_package(lines, std::nullopt, &fmt, &first_break)).master, "");
+    EXPECT_EQ(first_paragraph_of(odt_package_bytes(lines, std::nullopt, &fmt, &first_break)).master, "");
 }
 
 // LibreOffice reads "/content.xml" as content.xml, the last of the two

@@ -2,6 +2,7 @@
 #include "platform/fs.h"
 #include "platform/utf8.h"
 #include "support/temp_dir.h"
+#include "support/writers.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -1,6 +1,7 @@
 #include "formats/odt.h"
 #include "formats/zip.h"
 #include "odt_fixture.h"
+#include "support/writers.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -95,7 +96,7 @@ TEST(Zip, MembersWrittenAreRegularFilesDatedNow) {
              EXPECT_EQ(w.finish(), "");
              return out;
          }},
-        {"an ODT package", [] { return build_odt_package({U"one", U"two"}, std::nullopt, nullptr, nullptr); }},
+        {"an ODT package", [] { return odt_package_bytes({U"one", U"two"}, std::nullopt, nullptr, nullptr); }},
     };
     for (const Way& way : ways) {
         SCOPED_TRACE(way.name);

@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <exception>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace {
 
@@ -31,9 +33,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     std::string source = as_file(data, size);
     if (source.empty()) return 0;
+    static const std::vector<Text> lines{U"kept", U"  two  spaces"};
     std::string saved;
     try {
-        saved = build_odt_package({U"kept", U"  two  spaces"}, source, nullptr, nullptr);
+        odt_package_producer(lines, source, nullptr, nullptr)([&](std::string_view bytes) { saved.append(bytes); });
     } catch (const std::exception&) {
         return 0;
     }

@@ -7,6 +7,7 @@
 #include "platform/utf8.h"
 #include "support/temp_dir.h"
 #include "support/temp_home.h"
+#include "support/writers.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
