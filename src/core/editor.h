@@ -158,13 +158,13 @@ public:
     // end render
 
     // ---- Editing, formatting spans and undo (src/edit) ----
-    FormatFlags _fmt_at(int ly, int cx) const;
+    FormatFlags _fmt_at(int ly, int col) const;
     void _sync_cur_fmt();
     // A line's spans after an edit, built as new lists with the line's own
     // left as it is: an edit puts them in only once nothing else can fail.
-    SpanList _fmt_with_inserted(int ly, int cx, int n, FormatFlags fmt) const;
-    SpanList _fmt_with_deleted(int ly, int cx) const;
-    std::pair<SpanList, SpanList> _fmt_split_line(int ly, int cx) const;
+    SpanList _fmt_with_inserted(int ly, int col, int n, FormatFlags fmt) const;
+    SpanList _fmt_with_deleted(int ly, int col) const;
+    std::pair<SpanList, SpanList> _fmt_split_line(int ly, int col) const;
     bool _has_formatting() const;
     static SpanList _merge_spans(const SpanList& spans);
     static SpanList _fmt_remove_range(const SpanList& fl, int a, int b);

@@ -25,11 +25,12 @@ std::vector<int> marks_in(const std::set<int>& marks, int lo, int hi);
 inline bool is_heading(const Text& line) { return line.starts_with(CHAPTER_PREFIX); }
 
 // Span lists after an edit of their line, as new lists: n characters of
-// format fmt inserted at cx; the character at cx deleted; the line cut at cx;
+// format fmt inserted at column col; the character at col deleted; the line
+// cut at col;
 // a line of `offset` characters joined with the next.
-SpanList with_inserted(const SpanList& spans, int cx, int n, FormatFlags fmt);
-SpanList without_char(const SpanList& spans, int cx);
-std::pair<SpanList, SpanList> split_spans(const SpanList& spans, int cx);
+SpanList with_inserted(const SpanList& spans, int col, int n, FormatFlags fmt);
+SpanList without_char(const SpanList& spans, int col);
+std::pair<SpanList, SpanList> split_spans(const SpanList& spans, int col);
 SpanList joined_spans(const SpanList& first, const SpanList& second, int offset);
 
 // OR of the formats of the spans that cover column x.

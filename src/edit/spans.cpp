@@ -6,9 +6,9 @@
 
 #include <algorithm>
 
-FormatFlags Editor::_fmt_at(int ly, int cx) const {
+FormatFlags Editor::_fmt_at(int ly, int col) const {
     if (ly < 0 || ly >= static_cast<int>(fmt_lines.size())) return 0;
-    return edit::format_over(fmt_lines[ly], cx);
+    return edit::format_over(fmt_lines[ly], col);
 }
 
 void Editor::_sync_cur_fmt() { _cur_fmt = _fmt_at(cy, std::max(0, cx - 1)); }
@@ -16,14 +16,14 @@ void Editor::_sync_cur_fmt() { _cur_fmt = _fmt_at(cy, std::max(0, cx - 1)); }
 namespace edit {
 
 // One pass for n characters, so a long paste costs the line once, not n times.
-SpanList with_inserted(const SpanList& spans, int cx, int n, FormatFlags fmt) {
+SpanList with_inserted(const SpanList& spans, int col, int n, FormatFlags fmt) {
     SpanList shifted;
     shifted.reserve(spans.size() + 1);
     for (const auto& sp : spans) {
-        shifted.push_back({sp.start >= cx ? sp.start + n : sp.start, sp.end > cx ? sp.end + n : sp.end, sp.flags});
+        shifted.push_back({sp.start >= col ? sp.start + n : sp.start, sp.end > col ? sp.end + n : sp.end, sp.flags});
     }
     if (fmt == 0) return shifted;
-    shifted.push_back({cx, cx + n, fmt});
+    shifted.push_back({col, col + n, fmt});
     std::sort(shifted.begin(), shifted.end(), [](const FormatSpan& a, const FormatSpan& b) {
         return std::tie(a.start, a.end, a.flags) < std::tie(b.start, b.end, b.flags);
     });
@@ -41,24 +41,24 @@ SpanList with_inserted(const SpanList& spans, int cx, int n, FormatFlags fmt) {
     return merged;
 }
 
-SpanList without_char(const SpanList& spans, int cx) {
+SpanList without_char(const SpanList& spans, int col) {
     SpanList kept;
     kept.reserve(spans.size());
     for (const auto& sp : spans) {
-        int s = sp.start > cx ? sp.start - 1 : sp.start;
-        int e = sp.end > cx ? sp.end - 1 : sp.end;
+        int s = sp.start > col ? sp.start - 1 : sp.start;
+        int e = sp.end > col ? sp.end - 1 : sp.end;
         if (e > s) kept.push_back({s, e, sp.flags});
     }
     return kept;
 }
 
-std::pair<SpanList, SpanList> split_spans(const SpanList& spans, int cx) {
+std::pair<SpanList, SpanList> split_spans(const SpanList& spans, int col) {
     SpanList left, right;
     for (const auto& sp : spans) {
-        int le = std::min(sp.end, cx);
+        int le = std::min(sp.end, col);
         if (le > sp.start) left.push_back({sp.start, le, sp.flags});
-        int rs = std::max(sp.start, cx) - cx;
-        int re = sp.end - cx;
+        int rs = std::max(sp.start, col) - col;
+        int re = sp.end - col;
         if (re > rs) right.push_back({rs, re, sp.flags});
     }
     return {std::move(left), std::move(right)};
@@ -74,14 +74,14 @@ SpanList joined_spans(const SpanList& first, const SpanList& second, int offset)
 
 }  // namespace edit
 
-SpanList Editor::_fmt_with_inserted(int ly, int cx, int n, FormatFlags fmt) const {
-    return edit::with_inserted(fmt_lines[ly], cx, n, fmt);
+SpanList Editor::_fmt_with_inserted(int ly, int col, int n, FormatFlags fmt) const {
+    return edit::with_inserted(fmt_lines[ly], col, n, fmt);
 }
 
-SpanList Editor::_fmt_with_deleted(int ly, int cx) const { return edit::without_char(fmt_lines[ly], cx); }
+SpanList Editor::_fmt_with_deleted(int ly, int col) const { return edit::without_char(fmt_lines[ly], col); }
 
-std::pair<SpanList, SpanList> Editor::_fmt_split_line(int ly, int cx) const {
-    return edit::split_spans(fmt_lines[ly], cx);
+std::pair<SpanList, SpanList> Editor::_fmt_split_line(int ly, int col) const {
+    return edit::split_spans(fmt_lines[ly], col);
 }
 
 bool Editor::_has_formatting() const {

@@ -176,11 +176,11 @@ void append_text(XmlElement& container, const Text& line, size_t from, size_t to
     }
 }
 
-void append_paragraph(XmlElement& body, const Text& line, const SpanList* spans, const std::string& style,
+void append_paragraph(XmlElement& body, const Text& line, const SpanList* spans, const std::string& paragraph_style,
                       SpaceCount& spaces) {
     const OdtNames& n = odt_names();
     XmlElement& p = body.append(n.text_p);
-    p.set(n.text_style_name, style);
+    p.set(n.text_style_name, paragraph_style);
     std::vector<bool> guard = protected_spaces(line);
     if (!spans || spans->empty()) {
         append_text(p, line, 0, line.size(), guard, spaces);
@@ -188,10 +188,10 @@ void append_paragraph(XmlElement& body, const Text& line, const SpanList* spans,
     }
     size_t col = 0;
     for (const auto& [seg, flags] : split_by_spans(line, *spans)) {
-        auto style = span_style_name(flags);
-        if (style) {
+        const std::optional<std::string> span_style = span_style_name(flags);
+        if (span_style) {
             XmlElement& span = p.append(n.text_span);
-            span.set(n.text_style_name, *style);
+            span.set(n.text_style_name, *span_style);
             append_text(span, line, col, col + seg.size(), guard, spaces);
         } else {
             append_text(p, line, col, col + seg.size(), guard, spaces);
