@@ -74,21 +74,22 @@ using KeyMap = std::vector<std::pair<ActionName, KeyCode>>;
 
 // Bold or italic switched on or off over a selection, the text untouched:
 // what its record needs to do it again or take it back, without any text and
-// without the lines' span lists. The selection runs from column sx of the
-// record's first line to column ex of its last.
+// without the lines' span lists. The selection runs from column start_col of
+// the record's first line to column end_col of its last.
 struct FormatToggle {
-    int sx = 0;
-    int ex = 0;
+    int start_col = 0;
+    int end_col = 0;
     FormatFlags bit = 0;
     bool on = false;
     // The bit over the selected characters before the edit: its value at the
-    // first of them and the places (line, column) where it flips, in order.
-    // Line ends do not break a run, so a bit over the whole selection is no flip.
-    bool first = false;
+    // first of them (bit_at_start) and the places (line, column) where it
+    // flips, in order. Line ends do not break a run, so a bit over the whole
+    // selection is no flip.
+    bool bit_at_start = false;
     std::vector<Pos> flips;
     // The lines whose spans taking the bit back would not give exactly as they
-    // were (spans that overlapped or touched), as they were.
-    std::vector<std::pair<int, SpanList>> exact;
+    // were (spans that overlapped or touched), each with its spans as they were.
+    std::vector<std::pair<int, SpanList>> kept_spans;
     bool operator==(const FormatToggle&) const = default;
 };
 

@@ -60,7 +60,7 @@ namespace {
 
 // The columns of line ly that toggle t covers, its lines being [lo, lo + n).
 std::pair<int, int> toggle_cols(const FormatToggle& t, int lo, int n, int ly, int len) {
-    return {ly == lo ? t.sx : 0, ly == lo + n - 1 ? t.ex : len};
+    return {ly == lo ? t.start_col : 0, ly == lo + n - 1 ? t.end_col : len};
 }
 
 // The spans with the bit over columns [a, b) set where bit_at(x) says, cut
@@ -89,7 +89,7 @@ std::vector<SpanList> toggled_spans(std::span<const SpanList> fmt, std::span<con
     const int n = static_cast<int>(fmt.size());
     std::vector<SpanList> out;
     out.reserve(n);
-    bool state = t.first;  // the bit before the line's first selected character
+    bool state = t.bit_at_start;  // the bit before the line's first selected character
     size_t f = 0, x = 0;
     std::vector<int> cuts;
     for (int ly = lo; ly < lo + n; ++ly) {
@@ -100,8 +100,8 @@ std::vector<SpanList> toggled_spans(std::span<const SpanList> fmt, std::span<con
         for (; f < t.flips.size() && t.flips[f].first == ly; ++f) cuts.push_back(t.flips[f].second);
         const bool start = state;
         state ^= (cuts.size() % 2) != 0;
-        if (!forward && x < t.exact.size() && t.exact[x].first == ly) {
-            out.push_back(t.exact[x++].second);
+        if (!forward && x < t.kept_spans.size() && t.kept_spans[x].first == ly) {
+            out.push_back(t.kept_spans[x++].second);
         } else if (a >= b) {
             out.push_back(spans);
         } else if (forward) {
@@ -121,12 +121,12 @@ FormatToggle toggle_of(const std::vector<SpanList>& fmt, const std::vector<Text>
     auto [sy, sx, ey, ex] = range;
     const int n = ey + 1 - sy;
     FormatToggle t;
-    t.sx = sx;
-    t.ex = ex;
+    t.start_col = sx;
+    t.end_col = ex;
     t.bit = bit;
     // The bit over the selection, a run at a time. Each piece between span
     // boundaries has one format, so only the pieces' starts are looked at.
-    t.first = true;
+    t.bit_at_start = true;
     bool seen = false, state = true;
     std::vector<int> starts;
     for (int ly = sy; ly <= ey; ++ly) {
@@ -143,7 +143,7 @@ FormatToggle toggle_of(const std::vector<SpanList>& fmt, const std::vector<Text>
         for (int p : starts) {
             const bool v = (format_over(fmt[ly], p) & bit) != 0;
             if (!seen) {
-                t.first = state = v;
+                t.bit_at_start = state = v;
                 seen = true;
             } else if (v != state) {
                 t.flips.push_back({ly, p});
@@ -152,13 +152,13 @@ FormatToggle toggle_of(const std::vector<SpanList>& fmt, const std::vector<Text>
         }
     }
     // Off only when every selected character has it.
-    t.on = !(t.first && t.flips.empty());
+    t.on = !(t.bit_at_start && t.flips.empty());
     const std::span<const Text> selected(lines.data() + sy, n);
     done = toggled_spans(std::span(fmt.data() + sy, n), selected, sy, t, true);
     // The lines that taking it back would not give exactly keep their spans.
     const std::vector<SpanList> back = toggled_spans(done, selected, sy, t, false);
     for (int i = 0; i < n; ++i) {
-        if (back[i] != fmt[sy + i]) t.exact.push_back({sy + i, fmt[sy + i]});
+        if (back[i] != fmt[sy + i]) t.kept_spans.push_back({sy + i, fmt[sy + i]});
     }
     return t;
 }

@@ -62,11 +62,13 @@ void Editor::_draw_text() {
                 if (b > a) runs.push_back({a, b, sp.flags});
             }
         }
-        int ss = 0, se = 0;
+        // The selected columns of this row, [sel_start, sel_end), counted from
+        // the row's start (empty when the row holds none of the selection).
+        int sel_start = 0, sel_end = 0;
         if (sel && ln >= sel->start_line && ln <= sel->end_line) {
             int line_len = ln < static_cast<int>(lines.size()) ? static_cast<int>(lines[ln].size()) : 0;
-            ss = (ln == sel->start_line ? sel->start_col : 0) - off;
-            se = (ln == sel->end_line ? sel->end_col : line_len) - off;
+            sel_start = (ln == sel->start_line ? sel->start_col : 0) - off;
+            sel_end = (ln == sel->end_line ? sel->end_col : line_len) - off;
         }
 
         int x = TEXT_MARGIN;
@@ -93,11 +95,11 @@ void Editor::_draw_text() {
                     k = std::min(k, r.a);
                 }
             }
-            bool selected = ss <= j && j < se;
+            bool selected = sel_start <= j && j < sel_end;
             if (selected)
-                k = std::min(k, se);
-            else if (ss > j)
-                k = std::min(k, ss);
+                k = std::min(k, sel_end);
+            else if (sel_start > j)
+                k = std::min(k, sel_start);
             piece.clear();
             const int piece_x = x;
             while (!walk.done() && static_cast<int>(walk.pos()) < k) {

@@ -199,18 +199,18 @@ TEST_F(Undo, FormatChangesRecordNoText) {
     const auto before = ed.fmt_lines;
     ed._sel_anchor = Pos{0, 0};
     at(2999, 0);
-    auto expect_lean = [&](const UndoSnapshot& r, size_t flips, size_t exact) {
+    auto expect_lean = [&](const UndoSnapshot& r, size_t flips, size_t kept_spans) {
         EXPECT_TRUE(r.old_lines.empty() && r.new_lines.empty());
         EXPECT_TRUE(r.old_fmt.empty() && r.new_fmt.empty());
         ASSERT_TRUE(r.toggle);
         EXPECT_EQ(r.toggle->flips.size(), flips);
-        EXPECT_EQ(r.toggle->exact.size(), exact);
+        EXPECT_EQ(r.toggle->kept_spans.size(), kept_spans);
     };
     // No bold at all, then bold throughout: no flip. Line 7's spans are the
     // only ones that taking bold off again would not give as they were.
     ed._apply_fmt_to_selection(FMT_BOLD);
     expect_lean(ed._undo_stack.back(), 0, 1);
-    EXPECT_EQ(ed._undo_stack.back().toggle->exact.front(), (std::pair{7, fmt[7]}));
+    EXPECT_EQ(ed._undo_stack.back().toggle->kept_spans.front(), (std::pair{7, fmt[7]}));
     for (int round = 0; round < 3; ++round) {
         ed._sel_anchor = Pos{0, 0};
         ed._apply_fmt_to_selection(FMT_BOLD);
