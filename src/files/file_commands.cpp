@@ -70,7 +70,7 @@ Text changed_question(const std::string& dest, const FileIdentity& known, const 
 
 bool Editor::_confirm_overwrite(const std::string& dest, const FileIdentity& now) {
     _overwrite_confirmed = false;
-    if (now.dangling()) throw dangling_link_error(dest);
+    if (now.dangling()) throw dangling_link_error(dest, now);
     if (!now.exists) return true;  // gone, or never there: saved as a new file
     // Saving over the current document needs no question while it is as this
     // document last read or wrote it. A start file that could not be read is

@@ -767,11 +767,51 @@ TEST_F(FilesTest, GoneFilesAreSavedAnewAndDanglingLinksRefused) {
         ::unlink(name.c_str());
         ASSERT_EQ(::symlink(elsewhere.file("planted").c_str(), name.c_str()), 0);
         ed->do_save();
-        EXPECT_EQ(msg(), "Save error: " + name + " is a link to a file that does not exist");
+        EXPECT_EQ(msg(), "Save error: " + name + " is a link to a file that does not exist: " +
+                             std::filesystem::canonical(elsewhere.path()).string() + "/planted");
         EXPECT_FALSE(path_exists(elsewhere.file("planted")));
         EXPECT_TRUE(ed->modified);
         EXPECT_EQ(screen.pending_keys(), 0u);
     }
+}
+
+// A save over a link that fails names where the link leads and the real
+// reason: /proc/self/status exists, and a link that comes back to itself is
+// a loop, not a missing file. Nothing is asked, nothing written.
+TEST_F(FilesTest, SaveErrorsOverALinkSayWhereItLeadsAndWhy) {
+    ASSERT_EQ(::symlink("self.txt", docs.file("self.txt").c_str()), 0);
+    ASSERT_EQ(::symlink("pong.txt", docs.file("ping.txt").c_str()), 0);
+    ASSERT_EQ(::symlink("ping.txt", docs.file("pong.txt").c_str()), 0);
+    const bool have_proc = ::access("/proc/self/status", R_OK) == 0;
+    if (have_proc) {
+        ASSERT_EQ(::symlink("/proc/self/status", docs.file("notes.txt").c_str()), 0);
+    }
+    struct Case {
+        std::string name, error;
+    };
+    std::vector<Case> cases = {
+        {"self.txt", docs.file("self.txt") + " is a link that leads back to itself"},
+        {"pong.txt", docs.file("pong.txt") + " is a link that leads back to itself"},
+    };
+    // Root may open the kernel's file for writing; its folder makes no new
+    // file to put in its place. Anyone else may not write it.
+    if (have_proc) {
+        cases.push_back({"notes.txt", std::string(::geteuid() == 0 ? "The folder takes no new files: "
+                                                                   : "Permission denied: ") +
+                                          docs.file("notes.txt") + " (a link to /proc/" +
+                                          std::to_string(::getpid()) + "/status)"});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        make(docs.file(c.name));
+        set_lines({"ours"});
+        ed->modified = true;
+        ed->do_save();
+        EXPECT_EQ(msg(), "Save error: " + c.error);
+        EXPECT_TRUE(ed->modified);
+        EXPECT_EQ(screen.pending_keys(), 0u);
+    }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(docs.path()), {}), have_proc ? 4 : 3);
 }
 
 // A document opened through a link is saved through it, unasked.
