@@ -274,8 +274,11 @@ public:
     // Each returns none when the user leaves with ESC.
     std::optional<Text> _prompt(const Text& prompt_str, const Text& prefill = Text(), bool blink = false);
     void _draw_prompt_bar(const Text& prompt_str, const Text& value, int pos, bool visible);
+    // path: a path in the question that the box shortens in the middle
+    // (elide_path) when the question is wider than the box, so that its end
+    // stays in view.
     std::optional<Text> _mid_prompt(const Text& prompt_str, std::optional<int> max_chars = std::nullopt,
-                                    std::optional<Text> allowed_chars = std::nullopt);
+                                    std::optional<Text> allowed_chars = std::nullopt, TextPart path = {});
     // above: rows of a long question drawn before the row of its answer.
     void _draw_mid_box(int by, int bx, int bw, const Text& prompt_str, const Text& value, int pos,
                        const std::vector<Text>& above = {});
@@ -317,7 +320,8 @@ public:
     // all UTF-8: the first save over it asks, since those bytes are replaced.
     std::optional<std::string> _non_utf8_file;
     // Asks a y/n question before a save; anything but y shows "Save cancelled.".
-    bool _save_anyway(const Text& question);
+    // path: a path in it, as _mid_prompt takes it.
+    bool _save_anyway(const Text& question, TextPart path = {});
     // end files
 
     // ---- Clipboard (src/clipboard) ----

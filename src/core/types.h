@@ -69,6 +69,12 @@ struct SelectionRange {
     bool operator==(const SelectionRange&) const = default;
 };
 
+// Code points [pos, pos + len) of a text (len 0: none).
+struct TextPart {
+    size_t pos = 0;
+    size_t len = 0;
+};
+
 // Key bindings in table order: action name (or "_help_key"/"_action_key") to key code.
 using KeyMap = std::vector<std::pair<ActionName, KeyCode>>;
 

@@ -11,7 +11,6 @@
 #include "platform/utf8.h"
 #include "tables/constants.h"
 
-#include <cstdlib>
 #include <exception>
 
 namespace {
@@ -31,8 +30,8 @@ bool readable_package(const std::string& path) {
 }  // namespace
 
 // A y/n question before a save; anything but yes cancels the save.
-bool Editor::_save_anyway(const Text& question) {
-    auto answer = _mid_prompt(question, 1, Text(U"yn"));
+bool Editor::_save_anyway(const Text& question, TextPart path) {
+    auto answer = _mid_prompt(question, 1, Text(U"yn"), path);
     if (answer && (*answer == U"y" || *answer == U"Y")) return true;
     _show_message(MSG_SAVE_CANCELLED);
     return false;
@@ -45,32 +44,22 @@ void Editor::_remember_file(const std::string& path, const FileIdentity& identit
 
 namespace {
 
-// Where a name that is a link leads, for the questions: " (a link to
-// /x/y)", or " (it is now a link to /x/y)" where the name was no link, or led
-// elsewhere, when the document last read or wrote it. The end is shown as the
-// system resolves it, so that no ".." or linked folder in the link's text can
-// make it look like another file. Nothing for a name that is no link.
-Text link_note(const FileIdentity& now, const FileIdentity* known) {
-    if (!now.is_link) return U"";
-    std::string end = now.link_target;
-    if (char* real = ::realpath(now.link_target.c_str(), nullptr)) {
-        end = real;
-        std::free(real);
-    }
-    const bool is_new = known && !(known->is_link && known->link_target == now.link_target);
-    return (is_new ? U" (it is now a link to " : U" (a link to ") + utf8_decode_replace(end) + U")";
-}
-
-Text changed_question(const std::string& dest, const FileIdentity& known, const FileIdentity& now) {
-    return U"'" + base_name(dest) + U"' was changed by another program since it was opened" +
-           link_note(now, &known) + U". Overwrite? [y/n]";
+// "'<name>' <found>, where a link leads. Overwrite? <choices>", and the place
+// of the link's end in it.
+std::pair<Text, TextPart> overwrite_question(const std::string& dest, const Text& found, const LinkNote& note,
+                                             const Text& choices) {
+    Text question = U"'" + base_name(dest) + U"' " + found;
+    TextPart path = note.path;
+    path.pos += question.size();
+    question += note.text + U". Overwrite? " + choices;
+    return {question, path};
 }
 
 }  // namespace
 
 bool Editor::_confirm_overwrite(const std::string& dest, const FileIdentity& now) {
     _overwrite_confirmed = false;
-    if (now.dangling()) throw dangling_link_error(dest);
+    if (now.dangling()) throw dangling_link_error(dest, now);
     if (!now.exists) return true;  // gone, or never there: saved as a new file
     // Saving over the current document needs no question while it is as this
     // document last read or wrote it. A start file that could not be read is
@@ -83,14 +72,15 @@ bool Editor::_confirm_overwrite(const std::string& dest, const FileIdentity& now
         const bool own_name = absolute_normalised(dest) == absolute_normalised(*filepath);
         if (own_name || (!now.is_link && now.dev == _known_file->dev && now.ino == _known_file->ino)) {
             if (own_name ? now.same_as(*_known_file) : now.same_state(*_known_file)) return true;
-            if (!_save_anyway(changed_question(dest, *_known_file, now))) return false;
+            const auto [question, path] = overwrite_question(
+                dest, U"was changed by another program since it was opened", link_note(now, &*_known_file), U"[y/n]");
+            if (!_save_anyway(question, path)) return false;
             _overwrite_confirmed = true;
             return true;
         }
     }
-    if (!_save_anyway(U"'" + base_name(dest) + U"' already exists" + link_note(now, nullptr) +
-                      U". Overwrite? [y/n]: "))
-        return false;
+    const auto [question, path] = overwrite_question(dest, U"already exists", link_note(now, nullptr), U"[y/n]: ");
+    if (!_save_anyway(question, path)) return false;
     _overwrite_confirmed = true;
     return true;
 }

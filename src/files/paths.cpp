@@ -95,6 +95,24 @@ Text error_text(const std::exception& e) {
     return utf8_decode_replace(e.what());
 }
 
+LinkNote link_note(const FileIdentity& now, const FileIdentity* known) {
+    if (!now.is_link) return {};
+    // The end as the system resolves it, so that no ".." or linked folder in
+    // the link's text can make it look like another file.
+    LinkProblem words{"a link to ", link_end(now), ""};
+    if (!now.exists) {
+        words = link_problem(now);
+    } else if (known && !(known->is_link && known->link_target == now.link_target)) {
+        words.before = "it is now a link to ";
+    }
+    LinkNote note;
+    note.text = U" (" + utf8_decode_replace(words.before);
+    const Text end = utf8_decode_replace(words.end);
+    note.path = {note.text.size(), end.size()};
+    note.text += end + utf8_decode_replace(words.after) + U")";
+    return note;
+}
+
 bool same_existing_file(const std::string& a, const std::string& b) {
     struct stat sa, sb;
     if (a.empty() || b.empty()) return false;

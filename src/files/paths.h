@@ -26,6 +26,17 @@ std::string absolute_normalised(const std::string& path);
 // library's own name for it.
 Text error_text(const std::exception& e);
 
+// Where a name that is a link leads, for the questions before a save: " (a
+// link to /x/y)", or " (it is now a link to /x/y)" where the name was no link,
+// or led elsewhere, in known; for a link that reaches no file, why (" (a link
+// that leads back to itself)"). Nothing for a name that is no link. path: the
+// place in the text where the link leads, which a question may shorten.
+struct LinkNote {
+    Text text;
+    TextPart path;
+};
+LinkNote link_note(const FileIdentity& now, const FileIdentity* known);
+
 // Both paths exist and name the same file (device and inode).
 bool same_existing_file(const std::string& a, const std::string& b);
 

@@ -162,3 +162,44 @@ int cell_start(std::u32string_view text, int x) {
     }
     return x;
 }
+
+namespace {
+
+// The code point where the longest run of whole clusters that ends the text
+// and fits in `width` cells begins.
+size_t tail_in_cells(std::u32string_view text, int width) {
+    int rest = text_cells(text);
+    for (CellWalker w(text); !w.done();) {
+        if (rest <= width) return w.pos();
+        rest -= w.next().cells;
+    }
+    return text.size();
+}
+
+}  // namespace
+
+Text elide_path(std::u32string_view path, int width) {
+    constexpr std::u32string_view CUT = U"…";
+    if (width <= 0) return Text();
+    if (text_cells(path) <= width) return Text(path);
+    const size_t last = path.rfind(U'/');
+    // The first component, with the root's "/" before it, and then the last
+    // components, back from the end while they fit.
+    const size_t first_end = path.find(U'/', path.find_first_not_of(U'/'));
+    if (last != std::u32string_view::npos && first_end < last) {
+        const int room = width - text_cells(path.substr(0, first_end)) - 2;  // "/…"
+        size_t from = std::u32string_view::npos;  // the "/" the kept end starts with
+        int used = 0;
+        for (size_t slash = last, next = path.size(); slash > first_end; slash = path.rfind(U'/', slash - 1)) {
+            used += text_cells(path.substr(slash, next - slash));
+            if (used > room) break;
+            from = slash;
+            next = slash;
+        }
+        if (from != std::u32string_view::npos)
+            return Text(path.substr(0, first_end)) + U"/" + Text(CUT) + Text(path.substr(from));
+    }
+    const std::u32string_view name = last == std::u32string_view::npos ? path : path.substr(last + 1);
+    if (last != std::u32string_view::npos && text_cells(name) + 2 <= width) return Text(CUT) + U"/" + Text(name);
+    return Text(CUT) + Text(name.substr(tail_in_cells(name, width - 1)));
+}

@@ -124,6 +124,12 @@ void append_cluster(Text& out, std::u32string_view text, const CellCluster& cl);
 // The text cut to whole clusters within `width` cells and padded with spaces
 // to exactly `width` cells, ready to draw.
 Text fit_cells(std::u32string_view text, int width);
+// A path shortened in the middle to `width` cells, its end kept: its first
+// component and as many of its last ones as fit, "…" for what was left out
+// ("/tmp/…/0042/v.txt"); else "…/" and the last component; else the last
+// component's end after "…". Cut at whole clusters; a path that fits is
+// given back as it is.
+Text elide_path(std::u32string_view path, int width);
 // What stands in the cell at column x of text drawn in `width` cells, for a
 // cursor drawn in reverse: the cluster starting there when it fits, else a
 // space.

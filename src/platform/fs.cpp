@@ -76,11 +76,20 @@ std::string base_of(const std::string& path) {
 }
 
 // Follows a chain of symlinks to the file they name (which need not exist),
-// so that saving through a link replaces the target, not the link.
-std::string resolve_links(std::string path) {
+// so that saving through a link replaces the target, not the link. A chain
+// that comes back to a link it passed fails with ELOOP at once; loop then
+// says whether that link was the first.
+std::string resolve_links(std::string path, FileIdentity::Loop& loop) {
+    std::vector<std::pair<dev_t, ino_t>> passed;
     for (int hops = 0; hops < 40; ++hops) {
         struct stat st{};
         if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+        const std::pair<dev_t, ino_t> link{st.st_dev, st.st_ino};
+        if (std::find(passed.begin(), passed.end(), link) != passed.end()) {
+            loop = link == passed.front() ? FileIdentity::Loop::BackToItself : FileIdentity::Loop::FurtherOn;
+            fail(ELOOP, path);
+        }
+        passed.push_back(link);
         std::string buf(st.st_size > 0 ? static_cast<size_t>(st.st_size) + 1 : 4096, '\0');
         ssize_t n = ::readlink(path.c_str(), buf.data(), buf.size());
         if (n < 0) fail(errno, path);
@@ -385,8 +394,14 @@ bool replace_by_rename(const TargetDir& t, const ExistingFile* old, const Conten
     std::string tmp;
     Fd fd(make_locked_temporary(t.fd.fd, prefix, tmp));
     if (fd.fd < 0) {
-        if (old && (errno == EACCES || errno == EPERM)) return false;
-        fail(errno, path);
+        const int err = errno;
+        if (old && (err == EACCES || err == EPERM)) return false;
+        // The folder is open and still there: a file system that makes no
+        // files in it (/proc) says ENOENT, though nothing is missing.
+        struct stat folder{};
+        if (err == ENOENT && ::fstat(t.fd.fd, &folder) == 0 && folder.st_nlink > 0)
+            throw FsError("The folder takes no new files: " + path, err);
+        fail(err, path);
     }
     try {
         if (old) {
@@ -525,9 +540,11 @@ std::string write_copy_in_first(const std::vector<std::string>& folders, const s
 // mode stay), with a complete copy on disk meanwhile: the content is produced
 // once, into the copy, and the file is written from it. On any failure the
 // old bytes are put back. Returns the file's state once written.
-struct stat write_in_place(ExistingFile& old, const ContentProducer& produce, const std::string& path) {
+// path names the rescue copy; shown is what the errors call the file.
+struct stat write_in_place(ExistingFile& old, const ContentProducer& produce, const std::string& path,
+                           const std::string& shown) {
     // Without the old bytes nothing could be put back.
-    if (!old.readable) fail(EACCES, path);
+    if (!old.readable) fail(EACCES, shown);
     const int fd = old.fd.fd;
     std::string before;
     char buf[65536];
@@ -535,7 +552,7 @@ struct stat write_in_place(ExistingFile& old, const ContentProducer& produce, co
         ssize_t n = ::pread(fd, buf, sizeof buf, at);
         if (n < 0) {
             if (errno == EINTR) continue;
-            fail(errno, path);
+            fail(errno, shown);
         }
         if (n == 0) break;
         before.append(buf, static_cast<size_t>(n));
@@ -550,7 +567,7 @@ struct stat write_in_place(ExistingFile& old, const ContentProducer& produce, co
         copy = write_copy_in_first(rescue_folders(dir_of(path), home_dir()), base_of(path), produce,
                                    (old.st.st_mode & 0777) | 0600, true, nullptr, &content);
     } catch (const FsError& e) {
-        if (e.code) fail(e.code, path);
+        if (e.code) fail(e.code, shown);
         throw;
     }
     struct stat made{};
@@ -561,20 +578,20 @@ struct stat write_in_place(ExistingFile& old, const ContentProducer& produce, co
                      (errno == ENOSPC || errno == EDQUOT || errno == EFBIG))) {
         const int err = size < 0 ? EIO : errno;
         ::unlink(copy.c_str());
-        fail(err, path);
+        fail(err, shown);
     }
     try {
         const off_t half = size / 2;
-        copy_range(content.fd, fd, 0, half, path);
+        copy_range(content.fd, fd, 0, half, shown);
         if (!g_failure_for_tests.empty()) throw FsError(g_failure_for_tests);
         step(WriteStep::InPlaceHalf);
-        copy_range(content.fd, fd, half, size, path);
-        if (::ftruncate(fd, size) != 0) fail(errno, path);
-        fsync_or_fail(fd, path);
+        copy_range(content.fd, fd, half, size, shown);
+        if (::ftruncate(fd, size) != 0) fail(errno, shown);
+        fsync_or_fail(fd, shown);
     } catch (...) {
         bool restored = true;
         try {
-            pwrite_all(fd, before, path);
+            pwrite_all(fd, before, shown);
         } catch (...) {
             restored = false;
         }
@@ -584,7 +601,7 @@ struct stat write_in_place(ExistingFile& old, const ContentProducer& produce, co
         throw;
     }
     struct stat done{};
-    if (::fstat(fd, &done) != 0) fail(errno, path);
+    if (::fstat(fd, &done) != 0) fail(errno, shown);
     step(WriteStep::InPlaceComplete);
     ::unlink(copy.c_str());
     sync_dir(dir_of(copy));
@@ -646,8 +663,38 @@ bool FileIdentity::same_as(const FileIdentity& other) const {
     return same_state(other) && is_link == other.is_link && link_target == other.link_target;
 }
 
-FsError dangling_link_error(const std::string& path) {
-    return FsError(path + " is a link to a file that does not exist");
+std::string link_end(const FileIdentity& id) {
+    auto resolved = [](const std::string& p) -> std::optional<std::string> {
+        char* real = ::realpath(p.c_str(), nullptr);
+        if (!real) return std::nullopt;
+        std::string out = real;
+        std::free(real);
+        return out;
+    };
+    if (auto real = resolved(id.link_target)) return *real;
+    // A file that does not exist: its folder resolved, if that exists.
+    if (auto folder = resolved(dir_of(id.link_target)))
+        return (*folder == "/" ? "" : *folder) + "/" + base_of(id.link_target);
+    return id.link_target;
+}
+
+LinkProblem link_problem(const FileIdentity& id) {
+    switch (id.loop) {
+        case FileIdentity::Loop::BackToItself: return {"a link that leads back to itself", "", ""};
+        case FileIdentity::Loop::FurtherOn: return {"a link that leads into a loop of links", "", ""};
+        case FileIdentity::Loop::None: break;
+    }
+    const std::string why = std::strerror(id.link_errno ? id.link_errno : ENOENT);
+    // A chain given up on the way (too long, or changed while followed).
+    if (id.link_target.empty()) return {"a link that cannot be followed (" + why + ")", "", ""};
+    if (id.link_errno == ENOENT || id.link_errno == ENOTDIR)
+        return {"a link to a file that does not exist: ", link_end(id), ""};
+    return {"a link to ", link_end(id), ", which cannot be reached (" + why + ")"};
+}
+
+FsError dangling_link_error(const std::string& path, const FileIdentity& id) {
+    const LinkProblem p = link_problem(id);
+    return FsError(path + " is " + p.before + p.end + p.after, id.link_errno);
 }
 
 FileIdentity file_identity(const std::string& path) {
@@ -658,12 +705,16 @@ FileIdentity file_identity(const std::string& path) {
     if (S_ISLNK(st.st_mode)) {
         id.is_link = true;
         try {
-            target = resolve_links(path);
-        } catch (const FsError&) {
-            return id;  // a loop leads to no file
+            target = resolve_links(path, id.loop);
+        } catch (const FsError& e) {
+            id.link_errno = e.code;  // a loop, or a link that cannot be read: no file
+            return id;
         }
         id.link_target = target;
-        if (::stat(target.c_str(), &st) != 0) return id;
+        if (::stat(target.c_str(), &st) != 0) {
+            id.link_errno = errno;
+            return id;
+        }
     }
     take_state(st, id);
     return id;
@@ -677,36 +728,43 @@ FileIdentity atomic_write_file(const std::string& path, const ContentProducer& p
                                const FileIdentity* expected) {
     if (path.empty()) fail(ENOENT, path);
     const FileIdentity now = file_identity(path);
-    if (now.dangling()) throw dangling_link_error(path);
+    if (now.dangling()) throw dangling_link_error(path, now);
     // Through a link only where the caller saw that very link.
     if (expected && (now.is_link != expected->is_link || (now.is_link && now.link_target != expected->link_target)))
         changed_during_save(path);
     const std::string target = now.is_link ? now.link_target : path;
-    TargetDir dir = open_target_dir(target, path);
+    // What the errors call it: through a link, the file it leads to as well.
+    const std::string shown = now.is_link ? path + " (a link to " + link_end(now) + ")" : path;
+    TargetDir dir = open_target_dir(target, shown);
     FileIdentity written;
     written.is_link = now.is_link;
     written.link_target = now.link_target;
 
     struct stat st{};
     if (::fstatat(dir.fd.fd, dir.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
-        if (errno != ENOENT) fail(errno, path);
-        if (now.is_link) throw dangling_link_error(path);
-        replace_by_rename(dir, nullptr, produce, path, expected, written);
+        if (errno != ENOENT) fail(errno, shown);
+        if (now.is_link) {
+            FileIdentity gone = now;  // the file went since the link was followed
+            gone.exists = false;
+            gone.link_errno = ENOENT;
+            throw dangling_link_error(path, gone);
+        }
+        replace_by_rename(dir, nullptr, produce, shown, expected, written);
         return written;
     }
     // Something that appeared since: told as a change before opening it can
     // fail for want of permission.
-    if (expected && !same_state_as(st, *expected)) changed_during_save(path);
-    if (S_ISDIR(st.st_mode)) fail(EISDIR, path);
-    if (S_ISLNK(st.st_mode)) changed_during_save(path);
+    if (expected && !same_state_as(st, *expected)) changed_during_save(shown);
+    if (S_ISDIR(st.st_mode)) fail(EISDIR, shown);
+    if (S_ISLNK(st.st_mode)) changed_during_save(shown);
     // Never open a FIFO or a device: refused before anything touches it.
-    if (!S_ISREG(st.st_mode)) not_regular(path);
+    if (!S_ISREG(st.st_mode)) not_regular(shown);
     ExistingFile old;
-    open_existing(dir.fd.fd, dir.name, path, old);
-    if (expected && !same_state_as(old.st, *expected)) changed_during_save(path);
+    open_existing(dir.fd.fd, dir.name, shown, old);
+    if (expected && !same_state_as(old.st, *expected)) changed_during_save(shown);
     // A rename would cut the file off from its other names.
-    if (old.st.st_nlink > 1 || !replace_by_rename(dir, &old, produce, path, expected, written))
-        take_state(write_in_place(old, produce, path), written);
+    if (old.st.st_nlink > 1 || !replace_by_rename(dir, &old, produce, shown, expected, written))
+        take_state(write_in_place(old, produce, path, shown), written);
     return written;
 }
 

@@ -35,7 +35,11 @@ struct FsError : std::runtime_error {
 struct FileIdentity {
     bool exists = false;  // something stands at the end of the name
     bool is_link = false;
-    std::string link_target;  // the resolved end of the links (is_link only)
+    std::string link_target;  // the resolved end of the links (is_link only; none for a loop)
+    // A link that reaches no file: why (ENOENT, ELOOP, EACCES, ...), and
+    // whether its chain came back to a link it had passed, its own first.
+    int link_errno = 0;
+    enum class Loop { None, BackToItself, FurtherOn } loop = Loop::None;
     dev_t dev = 0;
     ino_t ino = 0;
     off_t size = 0;
@@ -52,8 +56,22 @@ struct FileIdentity {
 // cannot be looked at counts as nothing there.
 FileIdentity file_identity(const std::string& path);
 
-// "<path> is a link to a file that does not exist"
-FsError dangling_link_error(const std::string& path);
+// Where a link leads, as the system resolves it (no ".." or linked folder
+// left in it): the file, else its folder and its name, else the chain's end
+// as read.
+std::string link_end(const FileIdentity& id);
+
+// Why a name that is a link reaches no file, as the words that follow
+// "<name> is ", in three parts: before where it leads, where it leads (none
+// for a loop), after. "a link to a file that does not exist: " "/x/y" "";
+// "a link that leads back to itself" "" "".
+struct LinkProblem {
+    std::string before, end, after;
+};
+LinkProblem link_problem(const FileIdentity& id);
+
+// "<path> is " and the link's problem.
+FsError dangling_link_error(const std::string& path, const FileIdentity& id);
 
 // Writes a file's content to path atomically, as it is produced: a temporary
 // file in the target's directory (following a symlink to its target; its name
@@ -73,8 +91,10 @@ FsError dangling_link_error(const std::string& path);
 // that the next start names it however far the write got; the file is then
 // written from that copy, which is removed once the file is complete and
 // synced. A failure puts the old bytes back (held in memory meanwhile).
-// Errors name path, whatever copy or temporary failed underneath; an error
-// the producer raises is passed on as it is.
+// Errors name path, and for a link where it leads ("<path> (a link to /x/y)"),
+// whatever copy or temporary failed underneath; an error the producer raises
+// is passed on as it is. A folder that makes no new files (/proc) is told as
+// such, not as a missing file.
 // A link whose target does not exist is never followed to create a file.
 // expected: what the caller agreed to write over (taken by file_identity).
 // The write then follows a link only where expected shows that same link,

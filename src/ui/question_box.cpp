@@ -34,6 +34,23 @@ std::vector<Text> wrap_question(const Text& q, int room) {
     return rows;
 }
 
+// The question with its path shortened in the middle to `width` cells.
+Text with_path_cut(const Text& q, TextPart path, int width) {
+    return q.substr(0, path.pos) + elide_path(std::u32string_view(q).substr(path.pos, path.len), std::max(1, width)) +
+           q.substr(path.pos + path.len);
+}
+
+// Cells of what is glued to the path without a space (the ")." after it):
+// the path may take a row less these, for the row to hold its whole word.
+int glued_cells(const Text& q, TextPart path) {
+    size_t start = path.pos, end = path.pos + path.len;
+    while (start > 0 && q[start - 1] != U' ') --start;
+    while (end < q.size() && q[end] != U' ') ++end;
+    const std::u32string_view view(q);
+    return text_cells(view.substr(start, path.pos - start)) +
+           text_cells(view.substr(path.pos + path.len, end - path.pos - path.len));
+}
+
 }  // namespace
 
 void Editor::_draw_mid_box(int by, int bx, int bw, const Text& prompt_str, const Text& value, int pos,
@@ -76,7 +93,7 @@ void Editor::_draw_mid_box(int by, int bx, int bw, const Text& prompt_str, const
 }
 
 std::optional<Text> Editor::_mid_prompt(const Text& prompt_str, std::optional<int> max_chars,
-                                        std::optional<Text> allowed_chars) {
+                                        std::optional<Text> allowed_chars, TextPart path) {
     int bw = 0, by = 0, bx = 0;
     Text typed;
     // The rows of a question too wide for one, all but the answer's.
@@ -89,17 +106,28 @@ std::optional<Text> Editor::_mid_prompt(const Text& prompt_str, std::optional<in
         int h = rows(), w = cols();
         bw = std::min(text_cells(prompt_str) + 6, w - 4);
         above.clear();
-        last = prompt_str;
+        const int room = bw - 4;
+        const bool too_wide = text_cells(prompt_str) > room;
+        // A path longer than a row keeps its end: shortened to a row.
+        const bool has_path = path.len > 0 && path.pos + path.len <= prompt_str.size();
+        last = too_wide && has_path ? with_path_cut(prompt_str, path, room - glued_cells(prompt_str, path))
+                                    : prompt_str;
         // Too wide: the question goes on rows of its own, so that its end
         // (the choices) stays in view with the answer.
-        const int room = bw - 4;
-        if (text_cells(prompt_str) > room && room >= 10) {
-            std::vector<Text> wrapped = wrap_question(prompt_str, room);
+        if (text_cells(last) > room && room >= 10) {
+            std::vector<Text> wrapped = wrap_question(last, room);
             if (static_cast<int>(wrapped.size()) + 2 <= h) {
                 last = wrapped.back();
                 wrapped.pop_back();
                 above = std::move(wrapped);
             }
+        }
+        // Still on one row, too low a screen for more: the path gives up
+        // the cells the rest of the question needs.
+        if (above.empty() && too_wide && has_path) {
+            const int rest = text_cells(prompt_str) -
+                             text_cells(std::u32string_view(prompt_str).substr(path.pos, path.len));
+            last = with_path_cut(prompt_str, path, room - rest);
         }
         by = boxes::box_top(h - static_cast<int>(above.size()));
         bx = boxes::box_left(w, bw);

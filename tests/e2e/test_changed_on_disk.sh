@@ -135,8 +135,8 @@ case_link_swapped_in_by_another_user() {
     e2e_as_nobody sh -c "printf 'shared text' > '$shared/notes.txt'" || e2e_fail "cannot act as nobody"
     e2e_start shared/notes.txt
     e2e_wait_for "shared text"
-    # The box cuts a word wider than its row: a pane wide enough for the
-    # path where the link leads (80 columns hold one under 72 cells).
+    # The box shortens a link's end longer than its row in the middle: a
+    # pane wide enough for the whole path (80 columns hold one of 70 cells).
     local cols=$((${#secret} + 10 > 80 ? ${#secret} + 10 : 80))
     if [ "$cols" != 80 ]; then
         e2e_tmux resize-window -t main -x "$cols"

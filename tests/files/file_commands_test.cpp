@@ -768,11 +768,51 @@ TEST_F(FilesTest, GoneFilesAreSavedAnewAndDanglingLinksRefused) {
         ::unlink(name.c_str());
         ASSERT_EQ(::symlink(elsewhere.file("planted").c_str(), name.c_str()), 0);
         ed->do_save();
-        EXPECT_EQ(msg(), "Save error: " + name + " is a link to a file that does not exist");
+        EXPECT_EQ(msg(), "Save error: " + name + " is a link to a file that does not exist: " +
+                             std::filesystem::canonical(elsewhere.path()).string() + "/planted");
         EXPECT_FALSE(path_exists(elsewhere.file("planted")));
         EXPECT_TRUE(ed->modified);
         EXPECT_EQ(screen.pending_keys(), 0u);
     }
+}
+
+// A save over a link that fails names where the link leads and the real
+// reason: /proc/self/status exists, and a link that comes back to itself is
+// a loop, not a missing file. Nothing is asked, nothing written.
+TEST_F(FilesTest, SaveErrorsOverALinkSayWhereItLeadsAndWhy) {
+    ASSERT_EQ(::symlink("self.txt", docs.file("self.txt").c_str()), 0);
+    ASSERT_EQ(::symlink("pong.txt", docs.file("ping.txt").c_str()), 0);
+    ASSERT_EQ(::symlink("ping.txt", docs.file("pong.txt").c_str()), 0);
+    const bool have_proc = ::access("/proc/self/status", R_OK) == 0;
+    if (have_proc) {
+        ASSERT_EQ(::symlink("/proc/self/status", docs.file("notes.txt").c_str()), 0);
+    }
+    struct Case {
+        std::string name, error;
+    };
+    std::vector<Case> cases = {
+        {"self.txt", docs.file("self.txt") + " is a link that leads back to itself"},
+        {"pong.txt", docs.file("pong.txt") + " is a link that leads back to itself"},
+    };
+    // Root may open the kernel's file for writing; its folder makes no new
+    // file to put in its place. Anyone else may not write it.
+    if (have_proc) {
+        cases.push_back({"notes.txt", std::string(::geteuid() == 0 ? "The folder takes no new files: "
+                                                                   : "Permission denied: ") +
+                                          docs.file("notes.txt") + " (a link to /proc/" +
+                                          std::to_string(::getpid()) + "/status)"});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        make(docs.file(c.name));
+        set_lines({"ours"});
+        ed->modified = true;
+        ed->do_save();
+        EXPECT_EQ(msg(), "Save error: " + c.error);
+        EXPECT_TRUE(ed->modified);
+        EXPECT_EQ(screen.pending_keys(), 0u);
+    }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(docs.path()), {}), have_proc ? 4 : 3);
 }
 
 // A document opened through a link is saved through it, unasked.
@@ -858,6 +898,80 @@ TEST_F(FilesTest, QuestionsOverALinkSayWhereItLeads) {
     ed->do_save();
     EXPECT_NE(flat(screen.dump()).find(changed_question("notes.txt", secret, false)), std::string::npos)
         << screen.dump();
+}
+
+// A link to a long path: both questions that say where it leads shorten the
+// path in the middle, its first component and last names kept, "…" where it
+// was cut, so that the file that would be written is named on screen at any
+// size, and again after a resize with the question up.
+TEST_F(FilesTest, LinkQuestionsShowTheEndOfALongTarget) {
+    std::string deep = docs.path();
+    for (char c : std::string("LMNOP")) {
+        deep += "/" + std::string(120, c);
+        ASSERT_EQ(::mkdir(deep.c_str(), 0755), 0);
+    }
+    deep += "/0042";
+    ASSERT_EQ(::mkdir(deep.c_str(), 0755), 0);
+    deep += "/v.txt";
+    std::ofstream(deep) << "theirs\n";
+    const std::string end = real(deep);
+    ASSERT_GE(end.size(), 650u);
+    const std::string first = end.substr(0, end.find('/', 1));  // "/tmp", say
+    const std::string link = docs.file("notes.txt");
+    ASSERT_EQ(::symlink(deep.c_str(), link.c_str()), 0);
+
+    struct Case {
+        const char* name;
+        bool changed;  // the document's own file, changed: the other question
+        int rows, cols;
+        std::optional<std::pair<int, int>> resized;  // with the question up
+        std::string keeps;  // the end of the path that must show
+    };
+    const Case cases[] = {
+        {"80x24", false, 24, 80, std::nullopt, "/0042/v.txt"},
+        {"80x24 changed", true, 24, 80, std::nullopt, "/0042/v.txt"},
+        {"80x24 resized to 40x15", false, 24, 80, std::pair{15, 40}, "/v.txt"},
+        {"40x15 resized to 80x24", true, 15, 40, std::pair{24, 80}, "/0042/v.txt"},
+        {"20x15", false, 15, 20, std::nullopt, "/v.txt"},
+        {"80x5", false, 5, 80, std::nullopt, "/v.txt"},
+        {"80x3, one row", false, 3, 80, std::nullopt, "/v.txt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        make(c.changed ? std::optional(link) : std::nullopt);
+        if (c.changed) append_to(deep, "more\n");
+        set_lines({"ours"});
+        ed->modified = true;
+        screen.resizeterm(c.rows, c.cols);
+        if (c.resized) screen.push_resize(c.resized->first, c.resized->second);
+        screen.push_keys("n");
+        ed->_save_to(link);
+        EXPECT_EQ(msg(), "Save cancelled.");
+        const std::string shown = flat(screen.dump());
+        const std::string head = c.changed ? "'notes.txt' was changed by another program since it was opened (a link to "
+                                           : "'notes.txt' already exists (a link to ";
+        const size_t from = shown.find(head);
+        ASSERT_NE(from, std::string::npos) << screen.dump();
+        const size_t to = shown.find(").", from);
+        ASSERT_NE(to, std::string::npos) << screen.dump();
+        EXPECT_NE(shown.find(" Overwrite? ", to), std::string::npos) << screen.dump();
+        EXPECT_NE(shown.find("[y/n]", to), std::string::npos) << screen.dump();
+        const std::string path = shown.substr(from + head.size(), to - from - head.size());
+        // "/tmp/…/0042/v.txt": the first component, the cut marked once, then
+        // the path's own end, ending in the file's name.
+        const size_t cut = path.find("…");
+        ASSERT_NE(cut, std::string::npos) << path;
+        EXPECT_EQ(path.find("…", cut + 1), std::string::npos) << path;
+        const std::string before = path.substr(0, cut), after = path.substr(cut + std::strlen("…"));
+        EXPECT_TRUE(before.empty() || before == first + "/") << path;
+        EXPECT_TRUE(end.size() >= after.size() && end.compare(end.size() - after.size(), after.size(), after) == 0)
+            << path;
+        EXPECT_TRUE(after.size() >= c.keeps.size() &&
+                    after.compare(after.size() - c.keeps.size(), c.keeps.size(), c.keeps) == 0)
+            << path;
+        EXPECT_EQ(TempDir::read(deep), c.changed ? "theirs\nmore\n" : "theirs\n");
+        std::ofstream(deep) << "theirs\n";
+    }
 }
 
 // The content that a save would drop is counted in the file as it is now,

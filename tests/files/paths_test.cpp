@@ -1,4 +1,5 @@
 #include "files/paths.h"
+#include "platform/utf8.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -87,4 +89,71 @@ TEST_F(ListingTest, SameFileComparesFilesNotTexts) {
     EXPECT_TRUE(same_existing_file(dir + "/a.txt", dir + "/link.txt"));
     EXPECT_FALSE(same_existing_file(dir + "/a.txt", dir + "/b.txt"));
     EXPECT_FALSE(same_existing_file(dir + "/a.txt", dir + "/missing.txt"));
+}
+
+// What the questions before a save say of a name that is a link: where it
+// leads, as the system resolves it and whole (the question box shortens it),
+// or why it leads to no file; a loop is called a loop.
+TEST_F(ListingTest, LinkNoteSaysWhereALinkLeadsOrWhyNowhere) {
+    namespace fs = std::filesystem;
+    const std::string real = fs::canonical(dir).string();
+    touch("plain.txt");
+    // A 650-character path to a file.
+    std::string deep = dir;
+    for (char c : std::string("LMNOP")) {
+        deep += "/" + std::string(120, c);
+        ASSERT_EQ(mkdir(deep.c_str(), 0755), 0);
+    }
+    deep += "/v.txt";
+    std::ofstream(deep) << "x";
+    const std::string deep_real = fs::canonical(deep).string();
+    ASSERT_GE(deep_real.size(), 650u);
+    struct Link {
+        const char* name;
+        std::string leads_to;
+    };
+    for (const Link& l : std::initializer_list<Link>{{"to-plain", "plain.txt"},
+                                                     {"self", "self"},
+                                                     {"ping", "pong"},
+                                                     {"pong", "ping"},
+                                                     {"into-loop", "ping"},
+                                                     {"dangling", "./missing.txt"},
+                                                     {"loopdir", "loopdir"},
+                                                     {"through-loopdir", "loopdir/f.txt"},
+                                                     {"long", deep}}) {
+        ASSERT_EQ(symlink(l.leads_to.c_str(), (dir + "/" + l.name).c_str()), 0) << l.name;
+    }
+    // Longer than any chain the system follows.
+    for (int i = 0; i < 45; ++i) {
+        const std::string next = i == 44 ? "plain.txt" : "chain" + std::to_string(i + 1);
+        ASSERT_EQ(symlink(next.c_str(), (dir + "/chain" + std::to_string(i)).c_str()), 0);
+    }
+    const FileIdentity was_plain = file_identity(dir + "/plain.txt");
+    struct Case {
+        const char* name;
+        const FileIdentity* known;
+        std::string before, end, after;  // the note, its path where it has one
+    };
+    const Case cases[] = {
+        {"plain.txt", nullptr, "", "", ""},
+        {"to-plain", nullptr, " (a link to ", real + "/plain.txt", ")"},
+        {"to-plain", &was_plain, " (it is now a link to ", real + "/plain.txt", ")"},
+        {"self", nullptr, " (a link that leads back to itself)", "", ""},
+        {"ping", nullptr, " (a link that leads back to itself)", "", ""},
+        {"into-loop", nullptr, " (a link that leads into a loop of links)", "", ""},
+        {"dangling", nullptr, " (a link to a file that does not exist: ", real + "/missing.txt", ")"},
+        {"through-loopdir", nullptr, " (a link to ", dir + "/loopdir/f.txt",
+         ", which cannot be reached (Too many levels of symbolic links))"},
+        {"long", nullptr, " (a link to ", deep_real, ")"},
+        {"chain0", nullptr, " (a link that cannot be followed (Too many levels of symbolic links))", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const LinkNote note = link_note(file_identity(dir + "/" + c.name), c.known);
+        EXPECT_EQ(utf8_encode(note.text), c.before + c.end + c.after);
+        EXPECT_EQ(note.path.len, utf8_decode_replace(c.end).size());
+        if (!c.end.empty()) {
+            EXPECT_EQ(note.path.pos, utf8_decode_replace(c.before).size());
+        }
+    }
 }

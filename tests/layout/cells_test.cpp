@@ -115,6 +115,45 @@ TEST(Cells, FitCutsAndPadsToExactlyTheWidth) {
     }
 }
 
+// A path too long for its room keeps its first component and as many last
+// ones as fit, "…" marking what was left out; where not even that fits, the
+// end of its last name. Never half a character, never a mark without its base.
+TEST(Cells, LongPathsAreShortenedInTheMiddle) {
+    const Text path = U"/tmp/aaaa/bbbb/0042/v.txt";  // 25 cells
+    struct Case {
+        Text path;
+        int width;
+        Text want;
+    };
+    const Case cases[] = {
+        {path, 40, path},
+        {path, 25, path},
+        {path, 24, U"/tmp/…/bbbb/0042/v.txt"},
+        {path, 17, U"/tmp/…/0042/v.txt"},
+        {path, 16, U"/tmp/…/v.txt"},
+        {path, 12, U"/tmp/…/v.txt"},
+        {path, 11, U"…/v.txt"},
+        {path, 7, U"…/v.txt"},
+        {path, 6, U"…v.txt"},
+        {path, 3, U"…xt"},
+        {path, 1, U"…"},
+        {path, 0, U""},
+        {U"docs/aaaa/bbbb/v.txt", 12, U"docs/…/v.txt"},
+        {U"/a-single-long-name.txt", 10, U"…-name.txt"},
+        {U"/tmp/x/文書文書.txt", 14, U"…/文書文書.txt"},
+        {U"/tmp/x/文書文書.txt", 12, U"…書文書.txt"},
+        {U"/tmp/x/文書文書.txt", 7, U"…書.txt"},
+        {U"/tmp/x/文書文書.txt", 6, U"….txt"},  // half of 書 would not do
+        {U"/tmp/x/abce" + ACUTE + U".txt", 6, U"…e" + ACUTE + U".txt"},
+        {U"/tmp/x/abce" + ACUTE + U".txt", 5, U"….txt"},  // the accent goes with its letter
+    };
+    for (const Case& c : cases) {
+        const Text got = elide_path(c.path, c.width);
+        EXPECT_EQ(utf8_encode(got), utf8_encode(c.want)) << utf8_encode(c.path) << " in " << c.width;
+        EXPECT_LE(text_cells(got), std::max(c.width, 0));
+    }
+}
+
 TEST(Cells, CellUnderTheCursor) {
     const Text t = U"a中b";
     EXPECT_EQ(cell_at(t, 0, 4), U"a");

@@ -95,7 +95,8 @@ TEST(AtomicWrite, WritesThroughSymlinksAndKeepsThem) {
         atomic_write_file(d.file("dangling"), "made");
         FAIL() << "no error";
     } catch (const FsError& e) {
-        EXPECT_EQ(std::string(e.what()), d.file("dangling") + " is a link to a file that does not exist");
+        EXPECT_EQ(std::string(e.what()), d.file("dangling") + " is a link to a file that does not exist: " +
+                                             fs::canonical(d.file("real")).string() + "/fresh.txt");
     }
     EXPECT_TRUE(fs::is_symlink(d.file("dangling")));
     EXPECT_FALSE(fs::exists(d.file("real/fresh.txt")));
@@ -169,18 +170,21 @@ TEST(AtomicWrite, RefusesWhatIsNotARegularFileAndTouchesNothing) {
     struct Case {
         std::string name, error;
         bool needs_device;
+        std::string leads_to;  // a link: the error names its end too
     } cases[] = {
-        {"fifo", "Not a regular file: ", false},
-        {"fifo-link", "Not a regular file: ", false},
-        {"dir", "Is a directory: ", false},
-        {"null", "Not a regular file: ", true},
-        {"device-link", "Not a regular file: ", true},
+        {"fifo", "Not a regular file: ", false, ""},
+        {"fifo-link", "Not a regular file: ", false, "fifo"},
+        {"dir", "Is a directory: ", false, ""},
+        {"null", "Not a regular file: ", true, ""},
+        {"device-link", "Not a regular file: ", true, "null"},
     };
     const size_t entries = entries_in(d.path());
     for (const Case& c : cases) {
         if (c.needs_device && !have_device) continue;
         const std::string p = d.file(c.name);
-        EXPECT_EQ(write_error(p, "text"), c.error + p) << c.name;
+        const std::string link =
+            c.leads_to.empty() ? "" : " (a link to " + fs::canonical(d.file(c.leads_to)).string() + ")";
+        EXPECT_EQ(write_error(p, "text"), c.error + p + link) << c.name;
         EXPECT_EQ(entries_in(d.path()), entries) << c.name;
     }
     EXPECT_TRUE(S_ISFIFO(stat_of(d.file("fifo")).st_mode));
@@ -568,7 +572,8 @@ TEST(AtomicWrite, WritesOnlyOverWhatTheCallerSaw) {
         } else {
             EXPECT_EQ(error, std::string(c.error) == "changed"
                                  ? changed
-                                 : p + " is a link to a file that does not exist");
+                                 : p + " is a link to a file that does not exist: " +
+                                       fs::canonical(other.path()).string() + "/nothing");
             if (fs::exists(p)) {
                 EXPECT_EQ(TempDir::read(p), on_disk);
             }
@@ -578,6 +583,50 @@ TEST(AtomicWrite, WritesOnlyOverWhatTheCallerSaw) {
         EXPECT_EQ(entries_in(d.path()), fs::exists(p) || fs::is_symlink(p) ? 1u : 0u);
         fs::remove(p);
     }
+}
+
+// A save over a link that fails says where the link leads and what really
+// stood in the way: a folder of the kernel's that makes no files is no
+// missing file, and a loop of links is a loop.
+TEST(AtomicWrite, ErrorsOverALinkNameWhereItLeadsAndWhy) {
+    TempDirForOrdinaryUser d;
+    fs::create_symlink("self", d.file("self"));
+    fs::create_symlink("pong", d.file("ping"));
+    fs::create_symlink("ping", d.file("pong"));
+    fs::create_symlink("ping", d.file("into-loop"));
+    struct Case {
+        std::string path, error;
+    };
+    const Case cases[] = {
+        {d.file("self"), d.file("self") + " is a link that leads back to itself"},
+        {d.file("ping"), d.file("ping") + " is a link that leads back to itself"},
+        {d.file("into-loop"), d.file("into-loop") + " is a link that leads into a loop of links"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(write_error(c.path, "text"), c.error);
+        EXPECT_EQ(guarded_write_error(c.path, "text", file_identity(c.path)), c.error);
+    }
+    EXPECT_EQ(entries_in(d.path()), 4u);
+
+    if (!fs::exists("/proc/self/status")) GTEST_SKIP() << "no /proc here";
+    const std::string link = d.file("notes.txt");
+    fs::create_symlink("/proc/self/status", link);
+    auto status_of = [](pid_t pid) { return "/proc/" + std::to_string(pid) + "/status"; };
+    // Root may open the file for writing; the kernel's folder makes no new
+    // file beside it, a link or not.
+    if (::geteuid() == 0) {
+        EXPECT_EQ(write_error(link, "text"),
+                  "The folder takes no new files: " + link + " (a link to " + status_of(::getpid()) + ")");
+        EXPECT_EQ(write_error("/proc/self/new.txt", "text"), "The folder takes no new files: /proc/self/new.txt");
+    }
+    auto failure = run_as_ordinary_user([&]() -> std::string {
+        const std::string want = "Permission denied: " + link + " (a link to " + status_of(::getpid()) + ")";
+        const std::string got = write_error(link, "text");
+        return got == want ? "" : "error \"" + got + "\", not \"" + want + "\"";
+    });
+    if (!failure) GTEST_SKIP() << "cannot drop privileges to an ordinary user here";
+    EXPECT_EQ(*failure, "");
+    EXPECT_EQ(entries_in(d.path()), 5u);
 }
 
 // Someone else's file that the user may not write, put where nothing was: told
