@@ -678,7 +678,9 @@ std::vector<std::string> rescue_folders(const std::string& dir, const std::optio
         out.push_back(d);
     };
     add(dir, folder_is_ours);
-    if (home) add(*home, [](const struct stat&) { return true; });
+    // The home the user was given need not be shut to others, but it must
+    // be the user's: another user's home is theirs to read.
+    if (home) add(*home, [](const struct stat& st) { return S_ISDIR(st.st_mode) && owned_by_user(st); });
     auto tmpdir = env_get("TMPDIR");
     add(tmpdir && !tmpdir->empty() ? *tmpdir : "/tmp", folder_is_ours);
     return out;

@@ -98,8 +98,9 @@ std::string rescue_file_name(const std::string& saved_name, int n, size_t name_l
 
 // Folders a rescue file may go to, in order: dir, unless others may remove or
 // replace files in it (writable by group or others without the sticky bit,
-// or owned by another user); the home folder; the system's temporary folder
-// (TMPDIR, else /tmp), with the same proviso. Duplicates appear once.
+// or owned by another user); the home folder, when it is the user's own
+// (the user's or root's); the system's temporary folder (TMPDIR, else /tmp),
+// with the same proviso as dir. Duplicates appear once.
 std::vector<std::string> rescue_folders(const std::string& dir, const std::optional<std::string>& home);
 
 // Writes the produced content as a complete file under the first free rescue

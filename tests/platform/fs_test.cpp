@@ -751,3 +751,20 @@ TEST(OwnFileWrite, RefusesTheFirstLinkFileOrFolderOfAnotherUser) {
     EXPECT_TRUE(fs::is_symlink(d.file("own-link")));
     EXPECT_FALSE(fs::exists(d.file("missing")));
 }
+
+// A home that belongs to another user gets no copy of the user's.
+TEST(RescueFolders, HomeOnlyWhenItIsTheUsersOwn) {
+    RescuePlaces places;
+    const std::string home = places.home.path(), tmp = places.tmp.path();
+    TempDir doc;
+    const std::vector<std::string> all = {doc.path(), home, tmp};
+    EXPECT_EQ(rescue_folders(doc.path(), home), all);
+    if (::geteuid() != 0) return;
+    const OrdinaryUser other = ordinary_user();
+    ASSERT_EQ(::chown(home.c_str(), other.uid, other.gid), 0);
+    EXPECT_EQ(rescue_folders(doc.path(), home), (std::vector<std::string>{doc.path(), tmp}));
+    // Shared with a group, but the user's: still a place for the copy.
+    ASSERT_EQ(::chown(home.c_str(), 0, 0), 0);
+    ASSERT_EQ(::chmod(home.c_str(), 0775), 0);
+    EXPECT_EQ(rescue_folders(doc.path(), home), all);
+}
