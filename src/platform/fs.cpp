@@ -181,24 +181,26 @@ void fsync_or_fail(int fd, const std::string& path) {
     }
 }
 
-// Makes the rename durable. Some file systems refuse fsync on a directory.
-void sync_dir(int dirfd, const char* dir) {
-    Fd fd(openat_retrying(dirfd, dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+// Makes the rename durable in the folder opened as dirfd (which may be an
+// O_PATH descriptor). Some file systems refuse fsync on a directory.
+void sync_dir(int dirfd) {
+    Fd fd(openat_retrying(dirfd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (fd.fd < 0) return;
     while (::fsync(fd.fd) != 0 && errno == EINTR) {
     }
 }
 
-void sync_dir(const std::string& dir) { sync_dir(AT_FDCWD, dir.c_str()); }
-
-// The folder opened as dirfd (which may be an O_PATH descriptor).
-void sync_dir(int dirfd) { sync_dir(dirfd, "."); }
+// The longest file name the opened folder takes (255 when it cannot be told).
+size_t name_max_at(int dirfd) {
+    long n = ::fpathconf(dirfd, _PC_NAME_MAX);
+    return n > 0 ? static_cast<size_t>(n) : 255;
+}
 
 // The name every temporary of one target starts with: the target's name, cut
 // (at a character boundary) so that the whole temporary name fits the
-// directory's limit, and a hash of the full name, so that two long names
+// directory's limit (limit), and a hash of the full name, so that two long names
 // sharing their beginning never share temporaries.
-std::string temp_prefix(const std::string& dir, const std::string& base) {
+std::string temp_prefix(size_t limit, const std::string& base) {
     std::uint64_t h = 1469598103934665603ULL;
     for (unsigned char c : base) h = (h ^ c) * 1099511628211ULL;
     char hash[17];
@@ -206,7 +208,6 @@ std::string temp_prefix(const std::string& dir, const std::string& base) {
     std::string tail = "~";
     tail.append(hash).append(".tmp-");
     const size_t fixed = 1 + tail.size() + 6;  // ".", tail, "XXXXXX"
-    const size_t limit = name_max(dir);
     std::string prefix = ".";
     prefix.append(utf8_cut(base, limit > fixed ? limit - fixed : 0)).append(tail);
     return prefix;
@@ -388,7 +389,7 @@ void rename_into_place(const TargetDir& t, const std::string& tmp, bool replace_
 // On success written holds the new file's state.
 bool replace_by_rename(const TargetDir& t, const ExistingFile* old, const ContentProducer& produce,
                        const std::string& path, const FileIdentity* expected, FileIdentity& written) {
-    const std::string prefix = temp_prefix(t.dir, t.name);
+    const std::string prefix = temp_prefix(name_max_at(t.fd.fd), t.name);
     remove_abandoned_temporaries(t.fd.fd, prefix);
 
     std::string tmp;
@@ -437,11 +438,12 @@ bool replace_by_rename(const TargetDir& t, const ExistingFile* old, const Conten
     return true;
 }
 
+// Links and folders of root count as the user's own: root can change them anyway.
+bool owned_by_user(const struct stat& st) { return st.st_uid == ::geteuid() || st.st_uid == 0; }
+
 // A folder where nobody else may remove or replace what we put there.
-bool folder_is_ours(const std::string& dir) {
-    struct stat st{};
-    if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
-    if (st.st_uid != ::geteuid() && st.st_uid != 0) return false;
+bool folder_is_ours(const struct stat& st) {
+    if (!S_ISDIR(st.st_mode) || !owned_by_user(st)) return false;
     return !(st.st_mode & (S_IWGRP | S_IWOTH)) || (st.st_mode & S_ISVTX);
 }
 
@@ -468,22 +470,40 @@ void write_copy_content(int fd, const ContentProducer& produce, mode_t mode, boo
     fsync_or_fail(fd, where);
 }
 
+// A folder a copy may go to: already opened (fd, which stays the caller's),
+// or to be opened by its name.
+struct CopyFolder {
+    int fd = -1;
+    std::string dir;
+};
+
+// A copy kept open after it was named: the file, the folder it was named in
+// and its name there, so that it goes away from that folder, whatever
+// becomes of the folder's name.
+struct KeptCopy {
+    Fd file;
+    Fd dir;
+    std::string name;
+};
+
 // The rescue copy in one folder. Made complete without a name where the file
 // system allows (O_TMPFILE), else under a locked temporary name that is
 // linked, checked to be ours, and removed. Returns the path; raises FsError.
-// kept, when given, receives the file (open for reading).
-std::string write_copy_in(const std::string& dir, const std::string& saved_name, const ContentProducer& produce,
-                          mode_t mode, bool dated_ahead, Fd* kept) {
-    Fd dirfd(open_retrying(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+// kept, when given, receives the file (open for reading) and its folder.
+std::string write_copy_in(const CopyFolder& folder, const std::string& saved_name, const ContentProducer& produce,
+                          mode_t mode, bool dated_ahead, KeptCopy* kept) {
+    const std::string& dir = folder.dir;
+    Fd dirfd(folder.fd >= 0 ? ::fcntl(folder.fd, F_DUPFD_CLOEXEC, 0)
+                            : open_retrying(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dirfd.fd < 0) fail(errno, dir);
-    const size_t limit = name_max(dir);
+    const size_t limit = name_max_at(dirfd.fd);
     const std::string first = dir + "/" + rescue_file_name(saved_name, 0, limit);
 
     std::string tmp;  // the temporary's name where there is one
     Fd fd(g_unnamed_files ? ::openat(dirfd.fd, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600) : -1);
     if (fd.fd < 0) {
         if (g_unnamed_files && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) fail(errno, first);
-        const std::string prefix = temp_prefix(dir, saved_name);
+        const std::string prefix = temp_prefix(limit, saved_name);
         remove_abandoned_temporaries(dirfd.fd, prefix);
         fd.reset(make_locked_temporary(dirfd.fd, prefix, tmp));
         if (fd.fd < 0) fail(errno, first);
@@ -508,9 +528,9 @@ std::string write_copy_in(const std::string& dir, const std::string& saved_name,
                 fail(EEXIST, dir + "/" + name);
             }
             if (!tmp.empty()) ::unlinkat(dirfd.fd, tmp.c_str(), 0);
-            ::fsync(dirfd.fd);
+            sync_dir(dirfd.fd);
             step(WriteStep::CopyNamed);
-            if (kept) *kept = std::move(fd);
+            if (kept) *kept = KeptCopy{std::move(fd), std::move(dirfd), name};
             return dir + "/" + name;
         }
         fail(EEXIST, first);
@@ -521,13 +541,13 @@ std::string write_copy_in(const std::string& dir, const std::string& saved_name,
 }
 
 // The rescue copy in the first folder that takes it (see write_rescue_copy).
-std::string write_copy_in_first(const std::vector<std::string>& folders, const std::string& saved_name,
+std::string write_copy_in_first(const std::vector<CopyFolder>& folders, const std::string& saved_name,
                                 const ContentProducer& produce, mode_t mode, bool dated_ahead,
-                                std::vector<std::string>* refused, Fd* kept) {
+                                std::vector<std::string>* refused, KeptCopy* kept) {
     FsError last("no folder to write a rescue file in");
-    for (const std::string& dir : folders) {
+    for (const CopyFolder& folder : folders) {
         try {
-            return write_copy_in(dir, saved_name, produce, mode, dated_ahead, kept);
+            return write_copy_in(folder, saved_name, produce, mode, dated_ahead, kept);
         } catch (const FsError& e) {
             last = e;
             if (refused) refused->push_back(e.what());
@@ -536,13 +556,23 @@ std::string write_copy_in_first(const std::vector<std::string>& folders, const s
     throw last;
 }
 
+std::vector<CopyFolder> folders_by_name(const std::vector<std::string>& dirs) {
+    std::vector<CopyFolder> out;
+    for (const std::string& dir : dirs) out.push_back(CopyFolder{-1, dir});
+    return out;
+}
+
 // Writes the new content into the file itself (same inode: links, owner and
 // mode stay), with a complete copy on disk meanwhile: the content is produced
 // once, into the copy, and the file is written from it. On any failure the
 // old bytes are put back. Returns the file's state once written.
-// path names the rescue copy; shown is what the errors call the file.
+// The copy goes first beside the file: into the folder of path, found by
+// that name (a document's, so that the next start on it finds the copy), or,
+// where opened is given, into that folder when it is the user's own; then
+// into the home or temporary folder (rescue_folders). shown is what the
+// errors call the file.
 struct stat write_in_place(ExistingFile& old, const ContentProducer& produce, const std::string& path,
-                           const std::string& shown) {
+                           const std::string& shown, const TargetDir* opened) {
     // Without the old bytes nothing could be put back.
     if (!old.readable) fail(EACCES, shown);
     const int fd = old.fd.fd;
@@ -558,34 +588,39 @@ struct stat write_in_place(ExistingFile& old, const ContentProducer& produce, co
         before.append(buf, static_cast<size_t>(n));
         at += n;
     }
-    // Named as a document's rescue is (its given name and folder, not those
-    // of a link's target), so that the next start on it finds the copy.
+    std::vector<CopyFolder> folders;
+    struct stat opened_st{};
+    if (opened && ::fstat(opened->fd.fd, &opened_st) == 0 && folder_is_ours(opened_st))
+        folders.push_back(CopyFolder{opened->fd.fd, opened->dir});
+    const std::vector<CopyFolder> others = folders_by_name(rescue_folders(opened ? "" : dir_of(path), home_dir()));
+    folders.insert(folders.end(), others.begin(), others.end());
+    // Named as a document's rescue is (its given name, not that of a link's
+    // target), so that the next start on it finds the copy.
     // Its failure is the save's: told with the document's name, not the copy's.
-    std::string copy;
-    Fd content;
+    KeptCopy copy;
     try {
-        copy = write_copy_in_first(rescue_folders(dir_of(path), home_dir()), base_of(path), produce,
-                                   (old.st.st_mode & 0777) | 0600, true, nullptr, &content);
+        write_copy_in_first(folders, base_of(path), produce, (old.st.st_mode & 0777) | 0600, true, nullptr, &copy);
     } catch (const FsError& e) {
         if (e.code) fail(e.code, shown);
         throw;
     }
+    auto remove_copy = [&copy] { ::unlinkat(copy.dir.fd, copy.name.c_str(), 0); };
     struct stat made{};
-    const off_t size = ::fstat(content.fd, &made) == 0 ? made.st_size : -1;
+    const off_t size = ::fstat(copy.file.fd, &made) == 0 ? made.st_size : -1;
     // A full disk should show before the first old byte is overwritten.
     if (size < 0 || (size > static_cast<off_t>(before.size()) &&
                      ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, size) != 0 &&
                      (errno == ENOSPC || errno == EDQUOT || errno == EFBIG))) {
         const int err = size < 0 ? EIO : errno;
-        ::unlink(copy.c_str());
+        remove_copy();
         fail(err, shown);
     }
     try {
         const off_t half = size / 2;
-        copy_range(content.fd, fd, 0, half, shown);
+        copy_range(copy.file.fd, fd, 0, half, shown);
         if (!g_failure_for_tests.empty()) throw FsError(g_failure_for_tests);
         step(WriteStep::InPlaceHalf);
-        copy_range(content.fd, fd, half, size, shown);
+        copy_range(copy.file.fd, fd, half, size, shown);
         if (::ftruncate(fd, size) != 0) fail(errno, shown);
         fsync_or_fail(fd, shown);
     } catch (...) {
@@ -597,15 +632,33 @@ struct stat write_in_place(ExistingFile& old, const ContentProducer& produce, co
         }
         if (::ftruncate(fd, static_cast<off_t>(before.size())) != 0 || ::fsync(fd) != 0) restored = false;
         // Only a file that holds its old bytes again may lose the copy.
-        if (restored) ::unlink(copy.c_str());
+        if (restored) remove_copy();
         throw;
     }
     struct stat done{};
     if (::fstat(fd, &done) != 0) fail(errno, shown);
     step(WriteStep::InPlaceComplete);
-    ::unlink(copy.c_str());
-    sync_dir(dir_of(copy));
+    remove_copy();
+    sync_dir(copy.dir.fd);
     return done;
+}
+
+// Writes the content under t.name in the opened folder t: a new file where
+// old is null, else over old (opened from t) by a rename, or into the file
+// itself where a rename would not keep it as the user knows it (other hard
+// links, owner, attributes, a folder that takes no new files). opened: see
+// write_in_place. path names the file's copy, shown is what the errors call
+// it. written receives the state of the file written.
+void write_in_folder(const TargetDir& t, ExistingFile* old, const ContentProducer& produce, const std::string& path,
+                     const std::string& shown, const FileIdentity* expected, const TargetDir* opened,
+                     FileIdentity& written) {
+    if (!old) {
+        replace_by_rename(t, nullptr, produce, shown, expected, written);
+        return;
+    }
+    // A rename would cut the file off from its other names.
+    if (old->st.st_nlink > 1 || !replace_by_rename(t, old, produce, shown, expected, written))
+        take_state(write_in_place(*old, produce, path, shown, opened), written);
 }
 
 }  // namespace
@@ -635,23 +688,26 @@ std::string rescue_file_name(const std::string& saved_name, int n, size_t name_l
 
 std::vector<std::string> rescue_folders(const std::string& dir, const std::optional<std::string>& home) {
     std::vector<std::string> out;
-    auto add = [&](const std::string& d, bool must_be_ours) {
-        if (d.empty() || (must_be_ours && !folder_is_ours(d))) return;
+    auto add = [&](const std::string& d, bool (*fits)(const struct stat&)) {
+        struct stat st{};
+        if (d.empty() || ::stat(d.c_str(), &st) != 0 || !fits(st)) return;
         for (const std::string& o : out)
             if (o == d) return;
         out.push_back(d);
     };
-    add(dir, true);
-    if (home) add(*home, false);
+    add(dir, folder_is_ours);
+    // The home the user was given need not be shut to others, but it must
+    // be the user's: another user's home is theirs to read.
+    if (home) add(*home, [](const struct stat& st) { return S_ISDIR(st.st_mode) && owned_by_user(st); });
     auto tmpdir = env_get("TMPDIR");
-    add(tmpdir && !tmpdir->empty() ? *tmpdir : "/tmp", true);
+    add(tmpdir && !tmpdir->empty() ? *tmpdir : "/tmp", folder_is_ours);
     return out;
 }
 
 std::string write_rescue_copy(const std::vector<std::string>& folders, const std::string& saved_name,
                               const ContentProducer& produce, mode_t mode, bool dated_ahead,
                               std::vector<std::string>* refused) {
-    return write_copy_in_first(folders, saved_name, produce, mode, dated_ahead, refused, nullptr);
+    return write_copy_in_first(folders_by_name(folders), saved_name, produce, mode, dated_ahead, refused, nullptr);
 }
 
 bool FileIdentity::same_state(const FileIdentity& other) const {
@@ -749,7 +805,7 @@ FileIdentity atomic_write_file(const std::string& path, const ContentProducer& p
             gone.link_errno = ENOENT;
             throw dangling_link_error(path, gone);
         }
-        replace_by_rename(dir, nullptr, produce, shown, expected, written);
+        write_in_folder(dir, nullptr, produce, path, shown, expected, nullptr, written);
         return written;
     }
     // Something that appeared since: told as a change before opening it can
@@ -762,9 +818,7 @@ FileIdentity atomic_write_file(const std::string& path, const ContentProducer& p
     ExistingFile old;
     open_existing(dir.fd.fd, dir.name, shown, old);
     if (expected && !same_state_as(old.st, *expected)) changed_during_save(shown);
-    // A rename would cut the file off from its other names.
-    if (old.st.st_nlink > 1 || !replace_by_rename(dir, &old, produce, shown, expected, written))
-        take_state(write_in_place(old, produce, path, shown), written);
+    write_in_folder(dir, &old, produce, path, shown, expected, nullptr, written);
     return written;
 }
 
@@ -823,66 +877,166 @@ size_t name_max(const std::string& dir) {
     return n > 0 ? static_cast<size_t>(n) : 255;
 }
 
-std::optional<ForeignOwner> foreign_owner_on_path(const std::string& path) {
-    const uid_t me = ::geteuid();
-    auto theirs = [me](const struct stat& st, bool root_is_own) {
-        return st.st_uid != me && !(root_is_own && st.st_uid == 0);
-    };
+namespace {
+
+// The links the walk to a file of the program's own follows at most (as the
+// system does): more is a loop.
+constexpr int MAX_LINKS = 40;
+
+// A name still to walk. from_link: it comes from a link's target, so it is
+// never made; own_name: it is the last name of the path written.
+struct WalkName {
+    std::string name;
+    bool from_link = false;
+    bool own_name = false;
+    bool made = false;  // the walk made this folder a moment ago
+};
+
+// Pushes the names of text on the stack, the first on top.
+void push_names(std::vector<WalkName>& todo, const std::string& text, bool from_link) {
+    std::vector<WalkName> names;
+    for (size_t at = 0; at <= text.size();) {
+        size_t slash = text.find('/', at);
+        if (slash == std::string::npos) slash = text.size();
+        if (slash > at) names.push_back(WalkName{text.substr(at, slash - at), from_link});
+        at = slash + 1;
+    }
+    todo.insert(todo.end(), names.rbegin(), names.rend());
+}
+
+// Opens what stands under name in dirfd without following it (a link is
+// opened as itself), and looks at the object opened. -1 with errno.
+int open_entry(int dirfd, const std::string& name, struct stat& st) {
+    step(WriteStep::Walk);
+    const int fd = openat_retrying(dirfd, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0 || ::fstat(fd, &st) == 0) return fd;
+    const int err = errno;
+    ::close(fd);
+    errno = err;
+    return -1;
+}
+
+// The text of the link opened as fd.
+std::string read_link(int fd, const struct stat& st, const std::string& path) {
+    std::string target(st.st_size > 0 ? static_cast<size_t>(st.st_size) + 1 : 4096, '\0');
+    step(WriteStep::Walk);
+    const ssize_t n = ::readlinkat(fd, "", target.data(), target.size());
+    if (n < 0) fail(errno, path);
+    target.resize(static_cast<size_t>(n));
+    return target;
+}
+
+bool owned_by_other(const struct stat& st) { return !owned_by_user(st); }
+
+}  // namespace
+
+std::optional<ForeignOwner> write_own_file(const std::string& path, const ContentProducer& produce) {
+    if (path.empty()) fail(ENOENT, path);
     std::string start = path;
-    if (start.empty()) return std::nullopt;
     if (start[0] != '/') {
         char* cwd = ::getcwd(nullptr, 0);
-        if (!cwd) return std::nullopt;
+        if (!cwd) fail(errno, path);
         start = std::string(cwd) + "/" + start;
         std::free(cwd);
     }
-    // Components still to walk, the next one last.
-    std::vector<std::string> todo;
-    auto push_components = [&todo](const std::string& text) {
-        std::vector<std::string> parts;
-        for (size_t at = 0; at <= text.size();) {
-            size_t slash = text.find('/', at);
-            if (slash == std::string::npos) slash = text.size();
-            if (slash > at) parts.push_back(text.substr(at, slash - at));
-            at = slash + 1;
-        }
-        todo.insert(todo.end(), parts.rbegin(), parts.rend());
+    std::vector<WalkName> todo;
+    push_names(todo, start, false);
+    if (!todo.empty()) todo.front().own_name = true;  // the bottom of the stack: the last name
+
+    // The folder reached (opened) and its name as reached ("" is the root).
+    TargetDir dir;
+    struct stat dir_st{};
+    auto go_to_root = [&] {
+        dir.fd.reset(open_retrying("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+        if (dir.fd.fd < 0 || ::fstat(dir.fd.fd, &dir_st) != 0) fail(errno, path);
+        dir.dir.clear();
     };
-    push_components(start);
-    std::string done;  // what was walked so far, every link in it followed ("" is the root)
+    go_to_root();
     int links = 0;
-    struct stat st{};
     while (!todo.empty()) {
-        const std::string name = std::move(todo.back());
+        const WalkName name = std::move(todo.back());
         todo.pop_back();
-        if (name == ".") continue;
-        if (name == "..") {
-            const size_t slash = done.rfind('/');
-            done.erase(slash == std::string::npos ? 0 : slash);
+        if (name.name == ".") continue;
+        const bool last = todo.empty();
+        if (name.name == "..") {
+            struct stat st{};
+            Fd up(open_entry(dir.fd.fd, "..", st));
+            if (up.fd < 0) fail(errno, path);
+            dir.fd = std::move(up);
+            dir_st = st;
+            dir.dir.erase(std::min(dir.dir.size(), dir.dir.rfind('/')));
+            if (last) fail(EISDIR, path);
             continue;
         }
-        const std::string at = done + "/" + name;
-        if (::lstat(at.c_str(), &st) != 0) {
-            // The write itself tells any other failure.
-            if (errno != ENOENT) return std::nullopt;
-            const std::string folder = done.empty() ? "/" : done;
-            if (::stat(folder.c_str(), &st) == 0 && theirs(st, true)) return ForeignOwner{ForeignOwner::Folder, folder};
-            return std::nullopt;
-        }
-        if (!S_ISLNK(st.st_mode)) {
-            done = at;
+        const std::string at = dir.dir + "/" + name.name;
+        const std::string here = dir.dir.empty() ? "/" : dir.dir;
+        struct stat st{};
+        Fd entry(open_entry(dir.fd.fd, name.name, st));
+        if (entry.fd < 0) {
+            if (errno != ENOENT) fail(errno, path);
+            // A link is never followed to make a file or folder.
+            if (name.from_link) {
+                if (last) {
+                    FileIdentity gone;
+                    gone.is_link = true;
+                    gone.link_target = at;
+                    gone.link_errno = ENOENT;
+                    throw dangling_link_error(path, gone);
+                }
+                fail(ENOENT, path);
+            }
+            if (name.made) fail(ENOENT, path);  // made, and gone at once
+            if (owned_by_other(dir_st)) return ForeignOwner{ForeignOwner::Folder, here};
+            if (last) {
+                step(WriteStep::Walk);
+                FileIdentity nothing, written;
+                dir.name = name.name;
+                write_in_folder(dir, nullptr, produce, path, path, &nothing, &dir, written);
+                return std::nullopt;
+            }
+            step(WriteStep::Walk);
+            if (::mkdirat(dir.fd.fd, name.name.c_str(), 0777) == 0) sync_dir(dir.fd.fd);
+            else if (errno != EEXIST) fail(errno, path);
+            // Opened and looked at as any folder on the way.
+            WalkName again = name;
+            again.made = true;
+            todo.push_back(std::move(again));
             continue;
         }
-        if (theirs(st, true)) return ForeignOwner{ForeignOwner::Link, at};
-        if (++links > 40) return std::nullopt;  // a loop: the write fails on it
-        std::string target(st.st_size > 0 ? static_cast<size_t>(st.st_size) + 1 : 4096, '\0');
-        const ssize_t n = ::readlink(at.c_str(), target.data(), target.size());
-        if (n < 0) return std::nullopt;
-        target.resize(static_cast<size_t>(n));
-        if (!target.empty() && target[0] == '/') done.clear();
-        push_components(target);
+        if (S_ISLNK(st.st_mode)) {
+            if (owned_by_other(st)) return ForeignOwner{ForeignOwner::Link, at, name.own_name};
+            if (++links > MAX_LINKS) fail(ELOOP, path);
+            const std::string target = read_link(entry.fd, st, path);
+            if (!target.empty() && target[0] == '/') go_to_root();
+            push_names(todo, target, true);
+            continue;
+        }
+        if (!last) {
+            if (!S_ISDIR(st.st_mode)) fail(ENOTDIR, path);
+            dir.fd = std::move(entry);
+            dir_st = st;
+            dir.dir = at;
+            continue;
+        }
+        // The file itself, which must be the user's (root's is not).
+        if (st.st_uid != ::geteuid()) return ForeignOwner{ForeignOwner::File, at, name.own_name};
+        if (S_ISDIR(st.st_mode)) fail(EISDIR, path);
+        // Never open a FIFO or a device.
+        if (!S_ISREG(st.st_mode)) not_regular(path);
+        dir.name = name.name;
+        step(WriteStep::Walk);
+        ExistingFile old;
+        open_existing(dir.fd.fd, dir.name, path, old);
+        // Anything but the file looked at is a change.
+        if (old.st.st_dev != st.st_dev || old.st.st_ino != st.st_ino) changed_during_save(path);
+        // Another user may have linked someone else's file into their folder:
+        // written in place, it would change that file.
+        if (old.st.st_nlink > 1 && owned_by_other(dir_st))
+            return ForeignOwner{ForeignOwner::SharedFile, at, name.own_name};
+        FileIdentity seen, written;
+        take_state(old.st, seen);
+        write_in_folder(dir, &old, produce, path, path, &seen, &dir, written);
+        return std::nullopt;
     }
-    if (!done.empty() && ::lstat(done.c_str(), &st) == 0 && theirs(st, false))
-        return ForeignOwner{ForeignOwner::File, done};
-    return std::nullopt;
+    fail(EISDIR, path);  // the path names the root
 }

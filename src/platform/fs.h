@@ -118,8 +118,9 @@ std::string rescue_file_name(const std::string& saved_name, int n, size_t name_l
 
 // Folders a rescue file may go to, in order: dir, unless others may remove or
 // replace files in it (writable by group or others without the sticky bit,
-// or owned by another user); the home folder; the system's temporary folder
-// (TMPDIR, else /tmp), with the same proviso. Duplicates appear once.
+// or owned by another user); the home folder, when it is the user's own
+// (the user's or root's); the system's temporary folder (TMPDIR, else /tmp),
+// with the same proviso as dir. Duplicates appear once.
 std::vector<std::string> rescue_folders(const std::string& dir, const std::optional<std::string>& home);
 
 // Writes the produced content as a complete file under the first free rescue
@@ -158,6 +159,8 @@ enum class WriteStep {
     CopyNamed,        // rescue copy under its name
     InPlaceHalf,      // half of the new bytes written into the file itself
     InPlaceComplete,  // the file itself complete and synced, its copy still there
+    Walk,             // write_own_file: before each name is opened, a folder made,
+                      // a link read, the file opened or the new one written
 };
 void set_write_step_hook_for_tests(void (*hook)(WriteStep));
 // Test seam: false makes rescue copies take the way of file systems without
@@ -168,16 +171,33 @@ void set_unnamed_files_for_tests(bool allowed);
 // a link whose target is missing counts as nothing.
 bool path_exists(const std::string& path);
 
-// Who else has a hand on the way to path, for files this program writes for
-// itself (settings, key bindings): a symbolic link that another user owns,
-// among the folders or in the file's own chain of links; the file at the end,
-// when another user owns it; or, where the file (or a folder above it) does
-// not exist yet, the folder it would be made in, when another user owns that.
+// Who else has a hand on the way to a file this program writes for itself
+// (settings, key bindings): a symbolic link that another user owns, among the
+// folders or in the file's own chain of links; the file at the end, when
+// another user owns it, or when it has other hard links and stands in a
+// folder of another user; or, where the file (or a folder above it) does not
+// exist yet, the folder it would be made in, when another user owns that.
 // Links and folders of root count as the user's own (root can change them
-// anyway); the file itself must be the user's. The path is followed link by
-// link as the system would.
+// anyway); the file itself must be the user's.
 struct ForeignOwner {
-    enum Kind { Link, File, Folder } kind;
-    std::string path;  // the link, file or folder, as reached from path
+    enum Kind { Link, File, SharedFile, Folder } kind;
+    std::string path;      // the link, file or folder, as reached from the path written
+    bool is_path = false;  // the link or file is that path's own entry, not one it leads to
 };
-std::optional<ForeignOwner> foreign_owner_on_path(const std::string& path);
+
+// Writes such a file whole, through what belongs to the user the program runs
+// as. The walk that checks is the one that writes: from "/", each name is
+// opened from the folder before it without following it, and looked at as
+// opened (its owner from the descriptor); a missing folder of the path is
+// made there (never one a link names, nor a file a link names); a link the
+// rule allows is read and the walk goes on from "/" or from the link's
+// folder. The temporary and the rename (or the write into the file itself,
+// its copy beside it when that folder is the user's own) happen in the
+// folder opened last, as atomic_write_file does: mode, owner and other links
+// kept, a dotfiles link written through. So a name swapped for a link or a
+// file at any instant is refused or never looked at again: nothing is made
+// or written anywhere but in the folders checked.
+// Returns who has a hand on the way when the rule refuses the path (nothing
+// made or written then), nothing when the file was written. Raises FsError
+// naming path when the write fails (more than 40 links on the way: a loop).
+std::optional<ForeignOwner> write_own_file(const std::string& path, const ContentProducer& produce);

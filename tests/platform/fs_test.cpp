@@ -696,11 +696,29 @@ TEST(AtomicWrite, FailedRescueCopyIsToldWithTheDocumentsName) {
     EXPECT_EQ(entries_in(places.home.path()), 0u);
 }
 
+namespace {
+
+// The error text of one write of a file of the program's own: "" when it was
+// written, "refused" with what stood in the way in refused.
+std::string own_write_error(const std::string& path, const std::string& data,
+                            std::optional<ForeignOwner>* refused = nullptr) {
+    try {
+        auto owner = write_own_file(path, producer_of(data));
+        if (refused) *refused = owner;
+        return owner ? "refused" : "";
+    } catch (const FsError& e) {
+        return e.what();
+    }
+}
+
+}  // namespace
+
 // Who has a hand on the way to a file the program writes for itself: links
-// and files another user owns are named, the user's own (and root's links)
-// are not. Run as root, as the editor is when another user's HOME is kept;
-// "another user" is made by handing things to nobody.
-TEST(ForeignOwner, NamesTheFirstLinkFileOrFolderOfAnotherUser) {
+// and files another user owns are named and nothing is written or made, the
+// user's own (and root's links) are written through. Run as root, as the
+// editor is when another user's HOME is kept; "another user" is made by
+// handing things to nobody.
+TEST(OwnFileWrite, RefusesTheFirstLinkFileOrFolderOfAnotherUser) {
     if (::geteuid() != 0) GTEST_SKIP() << "needs root to hand files to another user";
     const OrdinaryUser other = ordinary_user();
     TempDir d, elsewhere;
@@ -711,7 +729,8 @@ TEST(ForeignOwner, NamesTheFirstLinkFileOrFolderOfAnotherUser) {
     fs::create_directory(their_dir);
     theirs(their_dir);
     // Links of both kinds, one after the other, and a folder link.
-    fs::create_symlink(secret, d.file("own-link"));
+    d.write("own-target", "");
+    fs::create_symlink(d.file("own-target"), d.file("own-link"));
     fs::create_symlink(secret, d.file("their-link"));
     theirs(d.file("their-link"));
     fs::create_symlink(d.file("their-link"), d.file("own-to-theirs"));
@@ -722,35 +741,79 @@ TEST(ForeignOwner, NamesTheFirstLinkFileOrFolderOfAnotherUser) {
     d.write("their-file", "x");
     theirs(d.file("their-file"));
     fs::create_symlink(d.file("their-file"), d.file("own-to-their-file"));
+    // Root's file with a second name in their folder, and one in the user's own.
+    ASSERT_EQ(::link(secret.c_str(), d.file("theirs/shared").c_str()), 0);
+    fs::create_symlink(d.file("theirs/shared"), d.file("own-to-shared"));
+    const std::string hard = d.write("mine/hard", "old");
+    ASSERT_EQ(::link(hard.c_str(), d.file("mine/hard2").c_str()), 0);
+    fs::create_symlink("loop-b", d.file("loop-a"));
+    fs::create_symlink("loop-a", d.file("loop-b"));
+    fs::create_symlink(d.file("missing/x"), d.file("own-to-nothing"));
     // Named as reached: through the real folders, should TMPDIR lead through a link.
     const std::string real = fs::canonical(d.path()).string();
     using K = ForeignOwner::Kind;
     struct Case {
         std::string path;
         std::optional<K> kind;
-        std::string named;  // what is named, when anything is
+        std::string named;  // what is named when refused, or the error
+        bool is_path = false;
+        std::string written = {};  // the file that took the content
     };
     const Case cases[] = {
-        {d.file("own-link"), std::nullopt, ""},
-        {d.file("relative-own"), std::nullopt, ""},
-        {mine_dir + "/new.conf", std::nullopt, ""},
-        {mine_dir + "/a/b/new.conf", std::nullopt, ""},
-        {d.file("own-folder-link") + "/new.conf", std::nullopt, ""},
-        {d.file("their-link"), K::Link, real + "/their-link"},
+        {d.file("own-link"), std::nullopt, "", false, d.file("own-target")},
+        {d.file("relative-own"), std::nullopt, "", false, d.file("own-target")},
+        {mine_dir + "/new.conf", std::nullopt, "", false, mine_dir + "/new.conf"},
+        {mine_dir + "/a/b/new.conf", std::nullopt, "", false, mine_dir + "/a/b/new.conf"},
+        {d.file("own-folder-link") + "/c/new.conf", std::nullopt, "", false, mine_dir + "/c/new.conf"},
+        {hard, std::nullopt, "", false, d.file("mine/hard2")},  // written in place
+        {d.file("their-link"), K::Link, real + "/their-link", true},
         {d.file("own-to-theirs"), K::Link, real + "/their-link"},
         {d.file("their-folder-link") + "/x.conf", K::Link, real + "/their-folder-link"},
-        {d.file("their-file"), K::File, real + "/their-file"},
+        {d.file("their-file"), K::File, real + "/their-file", true},
         {d.file("own-to-their-file"), K::File, real + "/their-file"},
+        {d.file("theirs/shared"), K::SharedFile, real + "/theirs/shared", true},
+        {d.file("own-to-shared"), K::SharedFile, real + "/theirs/shared"},
         {their_dir + "/new.conf", K::Folder, real + "/theirs"},
         {their_dir + "/sub/new.conf", K::Folder, real + "/theirs"},
         {mine_dir + "/../theirs/new.conf", K::Folder, real + "/theirs"},
+        {d.file("loop-a"), std::nullopt, std::strerror(ELOOP) + std::string(": ") + d.file("loop-a")},
+        {d.file("own-to-nothing"), std::nullopt, std::strerror(ENOENT) + std::string(": ") + d.file("own-to-nothing")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
-        const auto got = foreign_owner_on_path(c.path);
-        ASSERT_EQ(got.has_value(), c.kind.has_value());
-        if (!got) continue;
-        EXPECT_EQ(got->kind, *c.kind);
-        EXPECT_EQ(got->path, c.named);
+        std::optional<ForeignOwner> got;
+        const std::string error = own_write_error(c.path, "new " + c.path, &got);
+        ASSERT_EQ(got.has_value(), c.kind.has_value()) << error;
+        if (got) {
+            EXPECT_EQ(got->kind, *c.kind);
+            EXPECT_EQ(got->path, c.named);
+            EXPECT_EQ(got->is_path, c.is_path);
+        } else if (c.written.empty()) {
+            EXPECT_EQ(error, c.named);
+        } else {
+            EXPECT_EQ(error, "");
+            EXPECT_EQ(TempDir::read(c.written), "new " + c.path);
+        }
     }
+    EXPECT_EQ(TempDir::read(secret), "root only");
+    EXPECT_EQ(entries_in(their_dir), 1u);  // nothing made in their folder
+    EXPECT_TRUE(fs::is_symlink(d.file("own-link")));
+    EXPECT_FALSE(fs::exists(d.file("missing")));
+}
+
+// A home that belongs to another user gets no copy of the user's.
+TEST(RescueFolders, HomeOnlyWhenItIsTheUsersOwn) {
+    RescuePlaces places;
+    const std::string home = places.home.path(), tmp = places.tmp.path();
+    TempDir doc;
+    const std::vector<std::string> all = {doc.path(), home, tmp};
+    EXPECT_EQ(rescue_folders(doc.path(), home), all);
+    if (::geteuid() != 0) return;
+    const OrdinaryUser other = ordinary_user();
+    ASSERT_EQ(::chown(home.c_str(), other.uid, other.gid), 0);
+    EXPECT_EQ(rescue_folders(doc.path(), home), (std::vector<std::string>{doc.path(), tmp}));
+    // Shared with a group, but the user's: still a place for the copy.
+    ASSERT_EQ(::chown(home.c_str(), 0, 0), 0);
+    ASSERT_EQ(::chmod(home.c_str(), 0775), 0);
+    EXPECT_EQ(rescue_folders(doc.path(), home), all);
 }

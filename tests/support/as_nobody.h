@@ -67,6 +67,13 @@ public:
     TempDirForOrdinaryUser() : TempDir(folder_ordinary_user_can_reach()) { ::chmod(path().c_str(), 0755); }
 };
 
+// Makes this process the ordinary user, with no supplementary groups (for a
+// forked child). False when the privileges could not be dropped.
+inline bool become_ordinary_user() {
+    const OrdinaryUser u = ordinary_user();
+    return ::setgroups(0, nullptr) == 0 && ::setgid(u.gid) == 0 && ::setuid(u.uid) == 0;
+}
+
 // Runs body as an ordinary user: in a child as nobody when running as root,
 // in this process otherwise. body returns "" when its checks pass, else what
 // went wrong. None when privileges could not be dropped (the caller skips).
@@ -78,10 +85,9 @@ inline std::optional<std::string> run_as_ordinary_user(const std::function<std::
     if (pid < 0) return std::nullopt;
     if (pid == 0) {
         ::close(fds[0]);
-        const OrdinaryUser u = ordinary_user();
         std::string out;
         int code = 0;
-        if (::setgroups(0, nullptr) != 0 || ::setgid(u.gid) != 0 || ::setuid(u.uid) != 0) {
+        if (!become_ordinary_user()) {
             code = 77;
         } else {
             out = body();
