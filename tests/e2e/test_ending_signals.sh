@@ -98,7 +98,7 @@ case_term_in_each_key_loop() {
         question) e2e_key C-q && e2e_wait_for "Save before exit?" ;;
         save_as) e2e_key Escape && e2e_type "a" && e2e_wait_for "Filename:" ;;
         find) e2e_key C-f && e2e_wait_for "Find:" ;;
-        browser) e2e_key C-o && e2e_wait_for "doc.txt" 2 ;;
+        browser) e2e_key C-o && e2e_wait_for "Save before opening?" && e2e_type "n" && e2e_wait_for "Bksp parent" ;;
         help) e2e_key C-Space && e2e_wait_for "Inkwren help" ;;
         picker) e2e_key Escape && e2e_type "k" && e2e_wait_for " characters" ;;
         esac

@@ -271,15 +271,16 @@ TEST(ScreenMapPatch, PatchedMapEqualsFullBuildAfterRandomEdits) {
             f.ed->_update_map_lines(ed.lo, ed.hi, ed.count);
             ASSERT_FALSE(f.ed->_map_dirty) << "seed " << seed << " step " << step;
 
-            LayoutFixture fresh(24, f.screen.cols());
-            fresh.ed->lines = f.ed->lines;
-            fresh.ed->fmt_lines = f.ed->fmt_lines;
-            fresh.ed->pagebreak_lines = f.ed->pagebreak_lines;
-            fresh.ed->_build_screen_map();
-            ASSERT_EQ(f.ed->_screen_map, fresh.ed->_screen_map) << "seed " << seed << " step " << step;
-            ASSERT_EQ(f.ed->_sm_lines, fresh.ed->_sm_lines);
-            ASSERT_EQ(f.ed->_sm_line_starts, fresh.ed->_sm_line_starts);
-            ASSERT_EQ(f.ed->_sep_prefix, fresh.ed->_sep_prefix);
+            FakeScreen fresh_screen(24, f.screen.cols());
+            auto fresh = LayoutFixture::another_editor(fresh_screen);
+            fresh->lines = f.ed->lines;
+            fresh->fmt_lines = f.ed->fmt_lines;
+            fresh->pagebreak_lines = f.ed->pagebreak_lines;
+            fresh->_build_screen_map();
+            ASSERT_EQ(f.ed->_screen_map, fresh->_screen_map) << "seed " << seed << " step " << step;
+            ASSERT_EQ(f.ed->_sm_lines, fresh->_sm_lines);
+            ASSERT_EQ(f.ed->_sm_line_starts, fresh->_sm_line_starts);
+            ASSERT_EQ(f.ed->_sep_prefix, fresh->_sep_prefix);
             ASSERT_EQ(f.ed->_map_cache_nlines, static_cast<int>(f.ed->lines.size()));
 
             long long recount = 0;
@@ -313,14 +314,15 @@ TEST(ScreenMapPatch, RebuildsWithAFoldMatchFreshBuilds) {
         patched += f.ed->_map_dirty ? 0 : 1;
         f.ed->_build_screen_map();
 
-        LayoutFixture fresh(24, 30);
-        fresh.ed->lines = f.ed->lines;
-        fresh.ed->pagebreak_lines = f.ed->pagebreak_lines;
-        fresh.ed->_folded_chapters = f.ed->_folded_chapters;
-        fresh.ed->_build_screen_map();
-        ASSERT_EQ(f.ed->_screen_map, fresh.ed->_screen_map) << "step " << step;
-        ASSERT_EQ(f.ed->_sm_lines, fresh.ed->_sm_lines);
-        ASSERT_EQ(f.ed->_sep_prefix, fresh.ed->_sep_prefix);
+        FakeScreen fresh_screen(24, 30);
+        auto fresh = LayoutFixture::another_editor(fresh_screen);
+        fresh->lines = f.ed->lines;
+        fresh->pagebreak_lines = f.ed->pagebreak_lines;
+        fresh->_folded_chapters = f.ed->_folded_chapters;
+        fresh->_build_screen_map();
+        ASSERT_EQ(f.ed->_screen_map, fresh->_screen_map) << "step " << step;
+        ASSERT_EQ(f.ed->_sm_lines, fresh->_sm_lines);
+        ASSERT_EQ(f.ed->_sep_prefix, fresh->_sep_prefix);
     }
     EXPECT_GT(patched, 20);
     // Unfolding goes through a full invalidation and drops the kept chunks.

@@ -24,13 +24,21 @@ struct LayoutFixture {
     explicit LayoutFixture(int rows = 24, int cols = 80) : screen(rows, cols) {
         std::filesystem::create_directories(power_root());
         sys_overrides().power_supply_root = power_root();
-        ed = std::make_unique<Editor>(&screen, std::nullopt);
-        ed->_typewriter = false;
-        ed->_bar_state = 0;
+        ed = another_editor(screen);
     }
     ~LayoutFixture() { sys_overrides().power_supply_root.reset(); }
 
     std::string power_root() const { return home.file("power_supply"); }
+
+    // A new editor as the fixture makes it, in the same home: the settings
+    // files are there already, so it costs no disk writes. For tests that
+    // compare against a freshly built editor many times.
+    static std::unique_ptr<Editor> another_editor(FakeScreen& on) {
+        auto e = std::make_unique<Editor>(&on, std::nullopt);
+        e->_typewriter = false;
+        e->_bar_state = 0;
+        return e;
+    }
 
     void set_lines(const std::vector<Text>& lines) {
         ed->lines = lines.empty() ? std::vector<Text>{Text()} : lines;
