@@ -75,13 +75,17 @@ std::string base_of(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// The links followed on the way to a file at most (as the system does): more
+// is a loop.
+constexpr int MAX_LINKS = 40;
+
 // Follows a chain of symlinks to the file they name (which need not exist),
 // so that saving through a link replaces the target, not the link. A chain
 // that comes back to a link it passed fails with ELOOP at once; loop then
 // says whether that link was the first.
 std::string resolve_links(std::string path, FileIdentity::Loop& loop) {
     std::vector<std::pair<dev_t, ino_t>> passed;
-    for (int hops = 0; hops < 40; ++hops) {
+    for (int hops = 0; hops < MAX_LINKS; ++hops) {
         struct stat st{};
         if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
         const std::pair<dev_t, ino_t> link{st.st_dev, st.st_ino};
@@ -878,10 +882,6 @@ size_t name_max(const std::string& dir) {
 }
 
 namespace {
-
-// The links the walk to a file of the program's own follows at most (as the
-// system does): more is a loop.
-constexpr int MAX_LINKS = 40;
 
 // A name still to walk. from_link: it comes from a link's target, so it is
 // never made; own_name: it is the last name of the path written.
