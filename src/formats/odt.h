@@ -87,15 +87,17 @@ inline constexpr std::string_view DEFAULT_MASTER_PAGE = "Standard";
 
 // Style resolution over one parsed XML document (content.xml or styles.xml):
 // bold and italic, and page breaks, from one reading of the styles. A style's
-// parent may also be defined in parents_root (content.xml's automatic styles
-// name the common styles of styles.xml as their parents).
+// parent may also be one of the common styles of parents_root (content.xml's
+// automatic styles name those of styles.xml as their parents).
 struct CollectedStyles {
     TextStyleMap text;
     PageStyleMap pages;
 };
 CollectedStyles collect_all_styles(const XmlElement& root, const XmlElement* parents_root = nullptr);
 // The styles content.xml's paragraphs may name: its own, and the common ones
-// of styles.xml when it could be read (which win, as for the reader).
+// of styles.xml when it could be read (which win, as for the reader). The
+// automatic styles of styles.xml are those of headers and footers: they never
+// stand for a body style of the same name.
 CollectedStyles collect_package_styles(const XmlElement& content, const XmlElement* styles_root);
 
 // A paragraph held inside another one, in a note's body or a text box: it is

@@ -54,8 +54,9 @@ public:
         }
     }
 
-    // Styles of another document (styles.xml) that parents may name when this
-    // document does not define them.
+    // Common styles of another document (styles.xml) that parents may name
+    // when this document does not define them. Its automatic styles are never
+    // parents here: they belong to its headers, footers and master pages.
     void scan_parents(const XmlElement* container) {
         if (!container) return;
         StyleResolver other;
@@ -120,32 +121,33 @@ private:
     PageStyleMap pages_;
 };
 
-StyleResolver scanned(const XmlElement& root, const XmlElement* parents_root) {
-    const OdtNames& n = odt_names();
-    StyleResolver resolver;
-    resolver.scan(root.find(n.office_automatic_styles));
-    resolver.scan(root.find(n.office_styles));
-    if (parents_root) {
-        resolver.scan_parents(parents_root->find(n.office_automatic_styles));
-        resolver.scan_parents(parents_root->find(n.office_styles));
-    }
-    return resolver;
-}
-
-}  // namespace
-
-CollectedStyles collect_all_styles(const XmlElement& root, const XmlElement* parents_root) {
-    StyleResolver resolver = scanned(root, parents_root);
+CollectedStyles resolved(StyleResolver& resolver) {
     CollectedStyles out;
     out.text = resolver.resolve_all();
     out.pages = resolver.resolve_all_pages();
     return out;
 }
 
+}  // namespace
+
+CollectedStyles collect_all_styles(const XmlElement& root, const XmlElement* parents_root) {
+    const OdtNames& n = odt_names();
+    StyleResolver resolver;
+    resolver.scan(root.find(n.office_automatic_styles));
+    resolver.scan(root.find(n.office_styles));
+    if (parents_root) resolver.scan_parents(parents_root->find(n.office_styles));
+    return resolved(resolver);
+}
+
 CollectedStyles collect_package_styles(const XmlElement& content, const XmlElement* styles_root) {
     CollectedStyles out = collect_all_styles(content, styles_root);
     if (styles_root) {
-        CollectedStyles common = collect_all_styles(*styles_root);
+        // Only the common styles of styles.xml: its automatic styles format
+        // headers, footers and master pages, and older producers name them
+        // P1, T1, ... as content.xml names the body's.
+        StyleResolver common_styles;
+        common_styles.scan(styles_root->find(odt_names().office_styles));
+        CollectedStyles common = resolved(common_styles);
         for (auto& [name, format] : common.text) out.text[name] = format;
         for (auto& [name, page] : common.pages) out.pages[name] = std::move(page);
     }

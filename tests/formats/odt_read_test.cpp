@@ -337,6 +337,26 @@ TEST(OdtRead, HostilePackagesFailWithAClearError) {
     }
 }
 
+// Older producers name the automatic styles of styles.xml (those of headers,
+// footers and master pages) P1, T1, ... as content.xml names the body's. The
+// body is read with its own: a footer's P1 or T1 never stands for them, nor
+// for a parent, nor for a page break, while a common style of styles.xml still
+// wins as above.
+TEST(OdtRead, TheBodyKeepsItsOwnStylesWhenAFooterReusesTheirNames) {
+    const std::string content = footer_names_content(), styles = footer_names_styles();
+    DocumentContent d = read_content(content, &styles);
+    EXPECT_EQ(d.lines, FOOTER_NAMES_LINES);
+    EXPECT_EQ(d.fmt_lines, FOOTER_NAMES_SPANS);
+    EXPECT_EQ(d.pagebreak_lines, FOOTER_NAMES_BREAKS);
+    EXPECT_EQ(d.lost_content, LOST_HEADINGS);
+    // The same styles found whole, as when the styles follow the body.
+    auto content_root = xml_parse(content), styles_root = xml_parse(styles);
+    CollectedStyles all = collect_package_styles(*content_root, styles_root.get());
+    EXPECT_TRUE(all.pages.at("P1").break_before);
+    EXPECT_EQ(all.text.count("P3"), 0u);
+    EXPECT_TRUE(all.text.at("Common").bold);
+}
+
 TEST(OdtRead, StylesAfterTheBodyStillApply) {
     // Packages put their styles first; one that puts them after the body is
     // read the same way as long as the text is not read before them.

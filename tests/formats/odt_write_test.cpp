@@ -339,6 +339,23 @@ TEST(OdtWrite, SavingOverAnotherWritersPackageKeepsItsMembers) {
     EXPECT_EQ(std::count(names.begin(), names.end(), "T_Bold"), 1);
 }
 
+// Saved over, a package whose footer reuses the body's style names keeps the
+// body's bold, italic and page break, and its footer styles as they were.
+TEST(OdtWrite, SavingOverAFooterThatReusesTheBodysStyleNamesKeepsTheBodysFormatting) {
+    TempDir dir;
+    const std::string styles = footer_names_styles();
+    const std::string path = dir.write("footer.odt", odt(footer_names_content(), &styles));
+    DocumentContent d = read_odt(path);
+    ASSERT_EQ(d.fmt_lines, FOOTER_NAMES_SPANS);
+    d.lines.back() += U" typed";
+    write_odt(d.lines, path, path, &d.fmt_lines, &d.pagebreak_lines);
+    DocumentContent again = read_odt(path);
+    EXPECT_EQ(again.lines, d.lines);
+    EXPECT_EQ(again.fmt_lines, FOOTER_NAMES_SPANS);
+    EXPECT_EQ(again.pagebreak_lines, FOOTER_NAMES_BREAKS);
+    EXPECT_EQ(ZipReader(TempDir::read(path)).read("styles.xml"), styles);
+}
+
 TEST(OdtWrite, SourcesThatCannotBeUsed) {
     TempDir dir;
     // No content.xml: rewritten, other members kept.

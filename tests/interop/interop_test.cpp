@@ -2,6 +2,7 @@
 // by soffice, must show the same text, bold, italic and page breaks; packages
 // LibreOffice writes must read back as the same lines and spans.
 #include "formats/odt.h"
+#include "formats/odt_fixture.h"
 #include "formats/zip.h"
 #include "platform/process.h"
 #include "platform/utf8.h"
@@ -738,6 +739,39 @@ TEST_F(Soffice, AMemberNamedWithALeadingSlashIsTheOneLibreOfficeReads) {
         const std::string bytes = TempDir::read(dir_->file("slash-over-" + s.name + ".odt"));
         EXPECT_EQ(bytes.find("/content.xml"), std::string::npos);
         EXPECT_EQ(ZipReader(bytes).entries().size(), 4u);  // mimetype, manifest, content.xml, meta.xml
+    }
+}
+
+// A package whose footer's automatic styles carry the names of the body's
+// (P1, T1), as older producers write them: LibreOffice shows the body with
+// the body's styles, so does our reader, and after a save LibreOffice still
+// shows the heading bold on a page of its own and the span italic.
+TEST_F(Soffice, TheBodyKeepsItsStylesWhenAFooterReusesTheirNames) {
+    ZipWriter z;
+    z.add_stored("mimetype", "application/vnd.oasis.opendocument.text");
+    z.add_deflated("content.xml", odt_test::footer_names_content());
+    z.add_deflated("styles.xml", odt_test::footer_names_styles());
+    z.add_deflated("META-INF/manifest.xml", odd_manifest(true));
+    const std::string bytes = z.finish();
+    const std::string original = dir_->write("footer-orig.odt", bytes), saved = dir_->write("footer-over.odt", bytes);
+    DocumentContent d = read_odt(saved);
+    EXPECT_EQ(d.lines, odt_test::FOOTER_NAMES_LINES);
+    EXPECT_EQ(d.fmt_lines, odt_test::FOOTER_NAMES_SPANS);
+    EXPECT_EQ(d.pagebreak_lines, odt_test::FOOTER_NAMES_BREAKS);
+    d.lines.back() += U" typed";
+    write_odt(d.lines, saved, saved, &d.fmt_lines, &d.pagebreak_lines);
+
+    const std::string odt_dir = convert({original, saved}, "odt");
+    for (const char* name : {"footer-orig", "footer-over"}) {
+        SCOPED_TRACE(name);
+        const std::string converted = odt_dir + "/" + name + ".odt";
+        DocumentContent seen = read_odt(converted);
+        std::vector<Text> lines = odt_test::FOOTER_NAMES_LINES;
+        if (std::string(name) == "footer-over") lines.back() += U" typed";
+        EXPECT_EQ(seen.lines, lines);
+        EXPECT_EQ(seen.fmt_lines, odt_test::FOOTER_NAMES_SPANS);
+        EXPECT_EQ(seen.pagebreak_lines, odt_test::FOOTER_NAMES_BREAKS);
+        EXPECT_EQ(page_count(converted), 2);
     }
 }
 
