@@ -4,7 +4,7 @@
 # and clang's fuzzer runtime for fuzzing the document reader.
 set -euo pipefail
 packages=(build-essential cmake pkg-config libncurses-dev zlib1g-dev libexpat1-dev
-          nlohmann-json3-dev googletest libgtest-dev libgmock-dev libbenchmark-dev tmux ncurses-bin)
+          nlohmann-json3-dev googletest libgtest-dev libgmock-dev libbenchmark-dev tmux ncurses-bin unzip)
 if [ "${1:-}" = "--interop" ]; then
   packages+=(libreoffice-writer-nogui clang libclang-rt-14-dev)
 fi

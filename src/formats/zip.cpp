@@ -464,9 +464,35 @@ void ZipWriter::add_deflated_stream(const std::string& name, const ContentProduc
     entries_.push_back(std::move(e));
 }
 
+namespace {
+
+// Extra fields a copied member keeps: those that only date it or name its
+// owner (NTFS times, extended timestamp, Info-ZIP Unix, Unix owner). Any
+// other may tell zip tools another name than the record's (0x7075, the
+// Unicode path), other sizes (0x0001, zip64), a link target, or something we
+// cannot know; so do the bytes of a block cut short.
+bool keeps_extra_field(uint16_t id) { return id == 0x000a || id == 0x5455 || id == 0x5855 || id == 0x7875; }
+
+std::string kept_extra_fields(std::string_view extra) {
+    std::string out;
+    for (size_t at = 0; at + 4 <= extra.size();) {
+        const uint16_t id = get16(extra, at);
+        const size_t end = at + 4 + get16(extra, at + 2);
+        if (end > extra.size()) break;
+        if (keeps_extra_field(id)) out.append(extra.substr(at, end - at));
+        at = end;
+    }
+    return out;
+}
+
+}  // namespace
+
 void ZipWriter::add_copy(const ZipReader& source, const ZipEntry& entry) {
     if (entry.flags & FLAG_ENCRYPTED) throw ZipError("encrypted member not supported: " + entry.name);
-    add_raw(entry, source.raw_data(entry));
+    ZipEntry e = entry;
+    e.extra = kept_extra_fields(entry.extra);
+    e.local_extra = kept_extra_fields(entry.local_extra);
+    add_raw(std::move(e), source.raw_data(entry));
 }
 
 std::string ZipWriter::finish() {

@@ -88,7 +88,9 @@ public:
     // descriptor.
     void add_deflated_stream(const std::string& name, const ContentProducer& produce);
     // Copies a member of another archive as raw bytes under its own record
-    // (name, date, method, attributes, extra fields, comment).
+    // (name, date, method, attributes, comment), with those of its extra
+    // fields that only date it or name its owner: none that could give zip
+    // tools another name or size for it.
     void add_copy(const ZipReader& source, const ZipEntry& entry);
     // Writes the central directory; returns the archive's bytes when built in memory.
     std::string finish();

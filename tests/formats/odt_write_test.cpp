@@ -1,9 +1,12 @@
 #include "odt_fixture.h"
 #include "platform/fs.h"
+#include "platform/process.h"
 #include "support/temp_dir.h"
 #include "support/writers.h"
 
 #include <gtest/gtest.h>
+
+#include <zlib.h>
 
 #include <filesystem>
 
@@ -354,6 +357,99 @@ TEST(OdtWrite, SavingOverAFooterThatReusesTheBodysStyleNamesKeepsTheBodysFormatt
     EXPECT_EQ(again.fmt_lines, FOOTER_NAMES_SPANS);
     EXPECT_EQ(again.pagebreak_lines, FOOTER_NAMES_BREAKS);
     EXPECT_EQ(ZipReader(TempDir::read(path)).read("styles.xml"), styles);
+}
+
+// A zip written byte by byte as another producer may write it: stored
+// members with the extra fields given.
+struct RawMember {
+    std::string name, data, local_extra, extra;
+};
+
+std::string raw_zip(const std::vector<RawMember>& members) {
+    auto put16 = [](std::string& out, size_t v) {
+        out.push_back(char(v & 0xff));
+        out.push_back(char((v >> 8) & 0xff));
+    };
+    auto put32 = [&](std::string& out, size_t v) {
+        put16(out, v & 0xffff);
+        put16(out, (v >> 16) & 0xffff);
+    };
+    auto crc_of = [](const std::string& s) {
+        return ::crc32(0, reinterpret_cast<const Bytef*>(s.data()), uInt(s.size()));
+    };
+    std::string out, central;
+    for (const RawMember& m : members) {
+        const size_t offset = out.size();
+        put32(out, 0x04034b50);
+        put16(out, 20);
+        for (size_t v : {0, 0, 0, 0x21}) put16(out, v);  // flags, stored, time, date
+        for (size_t v : {size_t(crc_of(m.data)), m.data.size(), m.data.size()}) put32(out, v);
+        put16(out, m.name.size());
+        put16(out, m.local_extra.size());
+        out += m.name + m.local_extra + m.data;
+        put32(central, 0x02014b50);
+        for (size_t v : {20, 20, 0, 0, 0, 0x21}) put16(central, v);
+        for (size_t v : {size_t(crc_of(m.data)), m.data.size(), m.data.size()}) put32(central, v);
+        for (size_t v : {m.name.size(), m.extra.size(), size_t(0), size_t(0), size_t(0)}) put16(central, v);
+        put32(central, 0);
+        put32(central, offset);
+        central += m.name + m.extra;
+    }
+    const size_t cd_offset = out.size();
+    out += central;
+    put32(out, 0x06054b50);
+    for (size_t v : {size_t(0), size_t(0), members.size(), members.size()}) put16(out, v);
+    put32(out, central.size());
+    put32(out, cd_offset);
+    put16(out, 0);
+    return out;
+}
+
+std::vector<std::string> unzip_names(const std::string& path) {
+    ProcessOptions opt;
+    opt.capture_stdout = opt.capture_stderr = true;
+    opt.timeout_seconds = 60;
+    ProcessResult r = run_process({"unzip", "-Z1", path}, opt);
+    EXPECT_TRUE(r.started && r.exit_status == 0) << "unzip -Z1 " << path << ": " << r.err;
+    std::vector<std::string> names;
+    for (size_t from = 0, nl; (nl = r.out.find('\n', from)) != std::string::npos; from = nl + 1)
+        names.push_back(r.out.substr(from, nl - from));
+    return names;
+}
+
+// A member may carry a Unicode path field (0x7075) that names it otherwise
+// for zip tools that honour it. Saved over, such a package holds each name
+// once for them too: a copied member keeps no field that renames it.
+TEST(OdtWrite, ACopiedMemberKeepsNoFieldThatRenamesIt) {
+    TempDir dir;
+    const std::string posing = "zip-test-additional-file", posed = "content.xml";
+    const uLong name_crc = ::crc32(0, reinterpret_cast<const Bytef*>(posing.data()), uInt(posing.size()));
+    std::string unicode_path("\x75\x70", 2);
+    unicode_path += char(5 + posed.size());
+    unicode_path += '\0';
+    unicode_path += '\1';
+    for (int i = 0; i < 4; ++i) unicode_path += char((name_crc >> (8 * i)) & 0xff);
+    unicode_path += posed;
+    const std::string timestamp("\x55\x54\x05\x00\x01\x00\x00\x00\x60", 9);
+    const std::string path = dir.write(
+        "posing.odt", raw_zip({{"mimetype", "application/vnd.oasis.opendocument.text", "", ""},
+                               {posing, "old text", timestamp + unicode_path, unicode_path + timestamp},
+                               {"content.xml", content_xml("<text:p>old text</text:p>"), "", ""}}));
+    // What zip tools made of it before: two members named content.xml.
+    std::vector<std::string> before = unzip_names(path);
+    ASSERT_EQ(std::count(before.begin(), before.end(), posed), 2) << ::testing::PrintToString(before);
+
+    write_odt({U"new text"}, path, path);
+    std::vector<std::string> written;
+    ZipReader saved(TempDir::read(path));
+    for (const ZipEntry& e : saved.entries()) written.push_back(e.name);
+    EXPECT_EQ(written, (std::vector<std::string>{"mimetype", posing, "META-INF/manifest.xml", "content.xml", "meta.xml"}));
+    EXPECT_EQ(unzip_names(path), written);
+    const ZipEntry& copied = *saved.find(posing);
+    EXPECT_EQ(copied.extra, timestamp);
+    EXPECT_EQ(copied.local_extra, timestamp);
+    EXPECT_EQ(saved.read(copied), "old text");
+    EXPECT_EQ(read_odt(path).lines, std::vector<Text>{U"new text"});
 }
 
 TEST(OdtWrite, SourcesThatCannotBeUsed) {

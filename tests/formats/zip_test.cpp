@@ -161,8 +161,17 @@ TEST(Zip, CopyKeepsRecordAndRawBytes) {
     e.mod_time = (13 << 11) | (5 << 5) | 4;
     e.external_attr = 0100600u << 16;
     e.internal_attr = 1;
-    e.extra = std::string("\xfe\xca\x02\x00" "ab", 6);
-    e.local_extra = std::string("\xfe\xca\x01\x00z", 5);
+    // Of the extra fields only those that date it or name its owner stay:
+    // a Unicode path (0x7075), zip64 sizes (0x0001), an unknown block and
+    // one cut short go.
+    const std::string time_field("\x55\x54\x05\x00\x03\x01\x02\x03\x04", 9);
+    const std::string owner_field("\x75\x78\x0b\x00\x01\x04\xe8\x03\x00\x00\x04\xe8\x03\x00\x00", 15);
+    const std::string ntfs_field("\x0a\x00\x04\x00" "abcd", 8), old_unix_field("\x55\x58\x02\x00" "ef", 6);
+    const std::string unicode_path("\x75\x70\x10\x00\x01" "crc!" "content.xml", 20);
+    const std::string zip64("\x01\x00\x08\x00" "\x10\x27\x00\x00\x00\x00\x00\x00", 12);
+    const std::string unknown("\xfe\xca\x02\x00" "ab", 6), cut("\x55\x54\x09\x00\x03", 5);
+    e.extra = unicode_path + time_field + zip64 + owner_field + unknown + ntfs_field + cut;
+    e.local_extra = time_field + unicode_path + old_unix_field + unknown + cut;
     e.comment = "a comment";
     e.flags = 0x0808;  // UTF-8 names, data descriptor (dropped on write)
 
@@ -176,8 +185,8 @@ TEST(Zip, CopyKeepsRecordAndRawBytes) {
     EXPECT_EQ(c.method, 8);
     EXPECT_EQ(c.external_attr, e.external_attr);
     EXPECT_EQ(c.internal_attr, 1);
-    EXPECT_EQ(c.extra, e.extra);
-    EXPECT_EQ(c.local_extra, e.local_extra);
+    EXPECT_EQ(c.extra, time_field + owner_field + ntfs_field);
+    EXPECT_EQ(c.local_extra, time_field + old_unix_field);
     EXPECT_EQ(c.comment, "a comment");
     EXPECT_EQ(c.flags, 0x0800);
     EXPECT_EQ(out.raw_data(c), reader.raw_data(reader.entries()[1]));
