@@ -85,9 +85,11 @@ constexpr int MAX_LINKS = 40;
 // says whether that link was the first.
 std::string resolve_links(std::string path, FileIdentity::Loop& loop) {
     std::vector<std::pair<dev_t, ino_t>> passed;
-    for (int hops = 0; hops < MAX_LINKS; ++hops) {
+    for (int hops = 0;; ++hops) {
         struct stat st{};
         if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+        // A chain of MAX_LINKS links still leads somewhere; one link more does not.
+        if (hops == MAX_LINKS) fail(ELOOP, path);
         const std::pair<dev_t, ino_t> link{st.st_dev, st.st_ino};
         if (std::find(passed.begin(), passed.end(), link) != passed.end()) {
             loop = link == passed.front() ? FileIdentity::Loop::BackToItself : FileIdentity::Loop::FurtherOn;
@@ -100,7 +102,6 @@ std::string resolve_links(std::string path, FileIdentity::Loop& loop) {
         buf.resize(static_cast<size_t>(n));
         path = (!buf.empty() && buf[0] == '/') ? buf : dir_of(path) + "/" + buf;
     }
-    fail(ELOOP, path);
 }
 
 mode_t current_umask() {
@@ -566,6 +567,15 @@ std::vector<CopyFolder> folders_by_name(const std::vector<std::string>& dirs) {
     return out;
 }
 
+// Why no copy could be made for writing a file in place: where each was
+// tried and what stood in the way, never the file itself, which is as it was.
+std::string in_place_copy_error(const std::vector<std::string>& refused) {
+    std::string text = "No copy could be made to write the file in place: ";
+    if (refused.empty()) return text + "no folder of yours to hold it (the file's, the home or the temporary folder)";
+    for (size_t i = 0; i < refused.size(); ++i) text += (i ? "; " : "") + refused[i];
+    return text;
+}
+
 // Writes the new content into the file itself (same inode: links, owner and
 // mode stay), with a complete copy on disk meanwhile: the content is produced
 // once, into the copy, and the file is written from it. On any failure the
@@ -600,13 +610,15 @@ struct stat write_in_place(ExistingFile& old, const ContentProducer& produce, co
     folders.insert(folders.end(), others.begin(), others.end());
     // Named as a document's rescue is (its given name, not that of a link's
     // target), so that the next start on it finds the copy.
-    // Its failure is the save's: told with the document's name, not the copy's.
     KeptCopy copy;
+    std::vector<std::string> refused;
     try {
-        write_copy_in_first(folders, base_of(path), produce, (old.st.st_mode & 0777) | 0600, true, nullptr, &copy);
+        write_copy_in_first(folders, base_of(path), produce, (old.st.st_mode & 0777) | 0600, true, &refused, &copy);
     } catch (const FsError& e) {
-        if (e.code) fail(e.code, shown);
-        throw;
+        // The file-size limit holds for the file as much as for its copy: an
+        // ordinary save error of the document.
+        if (e.code == EFBIG) fail(EFBIG, shown);
+        throw FsError(in_place_copy_error(refused), e.code);
     }
     auto remove_copy = [&copy] { ::unlinkat(copy.dir.fd, copy.name.c_str(), 0); };
     struct stat made{};

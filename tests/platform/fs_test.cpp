@@ -679,8 +679,9 @@ TEST(AtomicWrite, AcceptedLinkIsWrittenThroughAndTheResultRemembered) {
     EXPECT_EQ(TempDir::read(d.file("hard2.txt")), "two!");
 }
 
-// Whatever copy failed underneath, the error names the file being saved.
-TEST(AtomicWrite, FailedRescueCopyIsToldWithTheDocumentsName) {
+// A copy past the file-size limit is an ordinary save error of the file
+// being saved: the limit holds for it as much as for the copy.
+TEST(AtomicWrite, CopyPastTheFileSizeLimitIsToldWithTheDocumentsName) {
     RescuePlaces places;
     TempDir d;
     const std::string a = d.write("big.txt", "old text");
@@ -694,6 +695,81 @@ TEST(AtomicWrite, FailedRescueCopyIsToldWithTheDocumentsName) {
     EXPECT_EQ(TempDir::read(a), "old text");
     EXPECT_EQ(entries_in(d.path()), 2u);
     EXPECT_EQ(entries_in(places.home.path()), 0u);
+}
+
+// A file written in place with no copy to be had: the error says where the
+// copy was tried and why, not that the document failed; the file is as it was.
+TEST(AtomicWrite, NoCopyForAnInPlaceWriteIsToldWithWhereItWasTried) {
+    RescuePlaces places;
+    TempDir d;
+    const std::string a = d.write("doc.txt", "old text");
+    ASSERT_EQ(::link(a.c_str(), d.file("doc2.txt").c_str()), 0);
+    const std::string prefix = "No copy could be made to write the file in place: ";
+
+    // Every rescue name taken, in each folder it may go to.
+    std::vector<std::string> taken;
+    for (const std::string& dir : {d.path(), places.home.path(), places.tmp.path()}) {
+        for (int n = 0; n < RESCUE_NAME_TRIES; ++n) std::ofstream(dir + "/" + rescue_file_name("doc.txt", n)) << "";
+        taken.push_back(std::string(std::strerror(EEXIST)) + ": " + dir + "/" + rescue_file_name("doc.txt", 0));
+    }
+    EXPECT_EQ(write_error(a, "new text"), prefix + taken[0] + "; " + taken[1] + "; " + taken[2]);
+    EXPECT_EQ(TempDir::read(a), "old text");
+    EXPECT_EQ(entries_in(d.path()), 2u + RESCUE_NAME_TRIES);
+
+    // No folder of the user's own: others may write the file's and the
+    // temporary folder, and there is no home.
+    for (const std::string& dir : {d.path(), places.tmp.path()})
+        for (int n = 0; n < RESCUE_NAME_TRIES; ++n) fs::remove(dir + "/" + rescue_file_name("doc.txt", n));
+    ::chmod(d.path().c_str(), 0777);
+    ::chmod(places.tmp.path().c_str(), 0777);
+    sys_overrides().env["HOME"] = places.home.path() + "/none";
+    EXPECT_EQ(write_error(a, "new text"),
+              prefix + "no folder of yours to hold it (the file's, the home or the temporary folder)");
+    EXPECT_EQ(TempDir::read(a), "old text");
+    EXPECT_EQ(entries_in(d.path()), 2u);
+    EXPECT_EQ(entries_in(places.tmp.path()), 0u);
+}
+
+// A chain of as many links as the system follows leads to its file for the
+// save of a document and for the program's own files alike; one link more is
+// a loop for both.
+TEST(AtomicWrite, BothWritersFollowAsManyLinksAsTheSystem) {
+    TempDir d;
+    constexpr int KERNEL_LINKS = 40;
+    for (int chain : {KERNEL_LINKS, KERNEL_LINKS + 1}) {
+        SCOPED_TRACE(chain);
+        fs::create_directory(d.file("chain" + std::to_string(chain)));
+        const std::string target = d.write("target" + std::to_string(chain), "old");
+        std::string next = target;
+        for (int i = chain; i >= 1; --i) {
+            const std::string link = d.file("chain" + std::to_string(chain) + "/" + std::to_string(i));
+            fs::create_symlink(next, link);
+            next = link;
+        }
+        const bool kernel_opens = std::ifstream(next).good();
+        EXPECT_EQ(kernel_opens, chain == KERNEL_LINKS);
+        const std::string doc_error = write_error(next, "document");
+        std::optional<ForeignOwner> refused;
+        const std::string own_error = [&] {
+            try {
+                refused = write_own_file(next, producer_of("settings"));
+                return std::string();
+            } catch (const FsError& e) {
+                return std::string(e.what());
+            }
+        }();
+        EXPECT_FALSE(refused);
+        if (kernel_opens) {
+            EXPECT_EQ(doc_error, "");
+            EXPECT_EQ(own_error, "");
+            EXPECT_EQ(TempDir::read(target), "settings");
+        } else {
+            EXPECT_NE(doc_error, "");
+            EXPECT_NE(own_error, "");
+            EXPECT_EQ(TempDir::read(target), "old");
+        }
+        EXPECT_TRUE(fs::is_symlink(next));
+    }
 }
 
 namespace {
