@@ -195,11 +195,12 @@ void sync_dir(int dirfd) {
     }
 }
 
-// The longest file name the opened folder takes (255 when it cannot be told).
-size_t name_max_at(int dirfd) {
-    long n = ::fpathconf(dirfd, _PC_NAME_MAX);
-    return n > 0 ? static_cast<size_t>(n) : 255;
-}
+// The longest file name a folder takes, as pathconf tells it (n), or 255
+// when it cannot be told.
+size_t name_limit(long n) { return n > 0 ? static_cast<size_t>(n) : 255; }
+
+// The same for the opened folder.
+size_t name_max_at(int dirfd) { return name_limit(::fpathconf(dirfd, _PC_NAME_MAX)); }
 
 // The name every temporary of one target starts with: the target's name, cut
 // (at a character boundary) so that the whole temporary name fits the
@@ -888,10 +889,7 @@ bool path_exists(const std::string& path) {
     return !path.empty() && ::stat(path.c_str(), &st) == 0;
 }
 
-size_t name_max(const std::string& dir) {
-    long n = ::pathconf(dir.c_str(), _PC_NAME_MAX);
-    return n > 0 ? static_cast<size_t>(n) : 255;
-}
+size_t name_max(const std::string& dir) { return name_limit(::pathconf(dir.c_str(), _PC_NAME_MAX)); }
 
 namespace {
 
