@@ -571,8 +571,8 @@ std::vector<CopyFolder> folders_by_name(const std::vector<std::string>& dirs) {
 // Why no copy could be made for writing a file in place: where each was
 // tried and what stood in the way, never the file itself, which is as it was.
 std::string in_place_copy_error(const std::vector<std::string>& refused) {
-    std::string text = "No copy could be made to write the file in place: ";
-    if (refused.empty()) return text + "no folder of yours to hold it (the file's, the home or the temporary folder)";
+    std::string text = "No copy for writing in place: ";
+    if (refused.empty()) return text + "no folder of yours to put it in";
     for (size_t i = 0; i < refused.size(); ++i) text += (i ? "; " : "") + refused[i];
     return text;
 }

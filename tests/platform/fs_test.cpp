@@ -704,7 +704,7 @@ TEST(AtomicWrite, NoCopyForAnInPlaceWriteIsToldWithWhereItWasTried) {
     TempDir d;
     const std::string a = d.write("doc.txt", "old text");
     ASSERT_EQ(::link(a.c_str(), d.file("doc2.txt").c_str()), 0);
-    const std::string prefix = "No copy could be made to write the file in place: ";
+    const std::string prefix = "No copy for writing in place: ";
 
     // Every rescue name taken, in each folder it may go to.
     std::vector<std::string> taken;
@@ -723,8 +723,7 @@ TEST(AtomicWrite, NoCopyForAnInPlaceWriteIsToldWithWhereItWasTried) {
     ::chmod(d.path().c_str(), 0777);
     ::chmod(places.tmp.path().c_str(), 0777);
     sys_overrides().env["HOME"] = places.home.path() + "/none";
-    EXPECT_EQ(write_error(a, "new text"),
-              prefix + "no folder of yours to hold it (the file's, the home or the temporary folder)");
+    EXPECT_EQ(write_error(a, "new text"), prefix + "no folder of yours to put it in");
     EXPECT_EQ(TempDir::read(a), "old text");
     EXPECT_EQ(entries_in(d.path()), 2u);
     EXPECT_EQ(entries_in(places.tmp.path()), 0u);
