@@ -85,19 +85,19 @@ using PageStyleMap = std::unordered_map<std::string, PageStyle>;
 // The page style of a document whose start names none.
 inline constexpr std::string_view DEFAULT_MASTER_PAGE = "Standard";
 
-// Style resolution over one parsed XML document (content.xml or styles.xml):
-// bold and italic, and page breaks, from one reading of the styles. A style's
-// parent may also be one of the common styles of parents_root (content.xml's
-// automatic styles name those of styles.xml as their parents).
+// The styles content.xml's body may name, as LibreOffice reads them: by
+// family (a paragraph style and a character style of one name never stand
+// for each other), through parent chains of any depth, an automatic style of
+// content.xml before a common style of the same name, and the common styles
+// of styles.xml when it could be read (over content.xml's own of the same
+// name). The automatic styles of styles.xml are those of headers and
+// footers: they never stand for a body style.
 struct CollectedStyles {
-    TextStyleMap text;
-    PageStyleMap pages;
+    TextStyleMap paragraphs;  // paragraph styles: of text:p and text:h
+    TextStyleMap text;        // character styles: of text:span
+    PageStyleMap pages;       // paragraph styles: their breaks and master pages
+    PageStyleMap tables;      // table styles: the same for table:table
 };
-CollectedStyles collect_all_styles(const XmlElement& root, const XmlElement* parents_root = nullptr);
-// The styles content.xml's paragraphs may name: its own, and the common ones
-// of styles.xml when it could be read (which win, as for the reader). The
-// automatic styles of styles.xml are those of headers and footers: they never
-// stand for a body style of the same name.
 CollectedStyles collect_package_styles(const XmlElement& content, const XmlElement* styles_root);
 
 // A paragraph held inside another one, in a note's body or a text box: it is

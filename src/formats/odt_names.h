@@ -65,6 +65,10 @@ bool opens_body_text(std::span<XmlElement* const> open);
 // When `el`, ending with `open` around it (the root first), is a paragraph or
 // a table of the document's text flow (in the body's text through lists,
 // sections and indexes, not in a table, frame or paragraph): the name of its
-// style, empty when it names none. The first of them names the page style
+// style (empty when it names none) and its family. The first of them names the page style
 // the document starts with.
-std::optional<std::string> flow_block_style(const XmlElement& el, std::span<XmlElement* const> open);
+struct BlockStyle {
+    std::string name;
+    bool table = false;  // a table's style, else a paragraph's
+};
+std::optional<BlockStyle> flow_block_style(const XmlElement& el, std::span<XmlElement* const> open);

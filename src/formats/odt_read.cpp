@@ -128,8 +128,7 @@ std::optional<Place> body_place(std::span<XmlElement* const> open) {
 }
 
 struct BodyReader {
-    TextStyleMap styles;
-    PageStyleMap pages;
+    CollectedStyles styles;
     long long budget;
     DocumentContent doc;
     bool break_pending = false;  // the last paragraph breaks the page after it
@@ -194,8 +193,8 @@ struct BodyReader {
             // A break set on the table's style is a break before or after its
             // text, in the flow only (LibreOffice ignores it in a frame or a cell).
             if (place == Place::FLOW) {
-                auto hit = pages.find(el.get(n.table_style_name));
-                if (hit != pages.end()) {
+                auto hit = styles.tables.find(el.get(n.table_style_name));
+                if (hit != styles.tables.end()) {
                     const PageStyle& page = hit->second;
                     note_master(page.master, !text_started);
                     if (page.break_before || (!page.master.empty() && text_started)) break_pending = true;
@@ -265,8 +264,8 @@ struct BodyReader {
         break_pending = false;
         text_started = text_started || place != Place::FRAME;
         if (place != Place::FLOW) return starts;
-        auto hit = pages.find(para.get(odt_names().text_style_name));
-        if (hit == pages.end()) return starts;
+        auto hit = styles.pages.find(para.get(odt_names().text_style_name));
+        if (hit == styles.pages.end()) return starts;
         const PageStyle& page = hit->second;
         break_pending = page.break_after;
         note_master(page.master, opens);
@@ -277,12 +276,12 @@ struct BodyReader {
     // each with its own formatting.
     void add_paragraph(const XmlElement& para, const Text& prefix, bool page_break) {
         std::string style = para.get(odt_names().text_style_name);
-        auto hit = styles.find(style);
-        StyleFormat fmt = hit == styles.end() ? StyleFormat() : hit->second;
-        if (!(doc.lost_content & LOST_HIDDEN) && hides_text(para, fmt.hidden || hidden_sections > 0, styles))
+        auto hit = styles.paragraphs.find(style);
+        StyleFormat fmt = hit == styles.paragraphs.end() ? StyleFormat() : hit->second;
+        if (!(doc.lost_content & LOST_HIDDEN) && hides_text(para, fmt.hidden || hidden_sections > 0, styles.text))
             doc.lost_content |= LOST_HIDDEN;
         std::vector<InnerParagraph> inner;
-        auto runs = paragraph_runs(para, fmt.bold, fmt.italic, &styles, &budget, &inner);
+        auto runs = paragraph_runs(para, fmt.bold, fmt.italic, &styles.text, &budget, &inner);
         if (!prefix.empty())
             runs.insert(runs.begin(), TextRun{prefix, FormatFlags((fmt.bold ? FMT_BOLD : 0) | (fmt.italic ? FMT_ITALIC : 0))});
         auto [lines, fmts] = runs_to_lines(runs);
@@ -309,9 +308,7 @@ struct BodyReader {
 // The styles of content.xml (its own, then those of styles.xml that it may
 // name) with their page breaks.
 void collect_styles(BodyReader& reader, const XmlElement& content, const XmlElement* styles_root) {
-    CollectedStyles styles = collect_package_styles(content, styles_root);
-    reader.styles = std::move(styles.text);
-    reader.pages = std::move(styles.pages);
+    reader.styles = collect_package_styles(content, styles_root);
 }
 
 // Reads the body while content.xml is parsed: each paragraph is turned into
@@ -375,14 +372,14 @@ private:
 
 }  // namespace
 
-std::optional<std::string> flow_block_style(const XmlElement& el, std::span<XmlElement* const> open) {
+std::optional<BlockStyle> flow_block_style(const XmlElement& el, std::span<XmlElement* const> open) {
     const OdtNames& n = odt_names();
     // Paragraphs as the reader takes them, by their local name.
     const bool table = el.tag == n.table_table;
     const std::string_view local = xml_local_name(el.tag);
     if (!table && local != "p" && local != "h") return std::nullopt;
     if (body_place(open) != Place::FLOW) return std::nullopt;
-    return el.get(table ? n.table_style_name : n.text_style_name);
+    return BlockStyle{el.get(table ? n.table_style_name : n.text_style_name), table};
 }
 
 DocumentContent read_odt_bytes(std::string data) {
@@ -400,7 +397,7 @@ DocumentContent read_odt_bytes(std::string data) {
             }
         }
     }
-    BodyReader reader{{}, {}, odt_space_budget(content_xml.size()), {}};
+    BodyReader reader{{}, odt_space_budget(content_xml.size()), {}};
     reader.doc.lines.clear();
     reader.doc.fmt_lines.clear();
     StreamingBody streaming(reader, styles_root.get());
@@ -411,7 +408,7 @@ DocumentContent read_odt_bytes(std::string data) {
     XmlElement* text = content->find_path({n.office_body, n.office_text});
     if (!streaming.started() || !streaming.styles_hold(*content)) {
         // Nothing in the body yet, or styles after it: read the whole tree.
-        reader = BodyReader{{}, {}, odt_space_budget(content_xml.size()), {}};
+        reader = BodyReader{{}, odt_space_budget(content_xml.size()), {}};
         reader.doc.lines.clear();
         reader.doc.fmt_lines.clear();
         if (streaming.started()) {

@@ -1,7 +1,7 @@
 #include "formats/odt.h"
 #include "formats/odt_names.h"
 
-#include <map>
+#include <array>
 
 const OdtNames& odt_names() {
     static const OdtNames names;
@@ -16,6 +16,18 @@ bool opens_body_text(std::span<XmlElement* const> open) {
 
 namespace {
 
+// The families whose styles the reader uses. A paragraph style and a
+// character style may share a name (LibreOffice lets a user make both): each
+// family is a name space of its own, and parents are found within it.
+enum Family { PARAGRAPH, TEXT, TABLE, FAMILIES };
+
+std::optional<Family> family_of(std::string_view family) {
+    if (family == "paragraph") return PARAGRAPH;
+    if (family == "text") return TEXT;
+    if (family == "table") return TABLE;
+    return std::nullopt;
+}
+
 struct StyleRecord {
     std::string fw, fs, parent;
     std::string display;                    // text:display of the text properties
@@ -23,133 +35,164 @@ struct StyleRecord {
     std::optional<std::string> master;      // style:master-page-name, when present
 };
 
-constexpr int STYLE_DEPTH_LIMIT = 10;
+// What a style comes to with its parents.
+struct Resolved {
+    StyleFormat format;
+    PageStyle page;
+};
 
+// Each property the style sets replaces its parent's; the others, and
+// whether anything in the chain set them, come from the parent. Page breaks
+// inherit the same way: a value the style gives ("auto" and "column" too)
+// replaces its parent's.
+Resolved apply(const StyleRecord& rec, Resolved r) {
+    StyleFormat& f = r.format;
+    if (rec.fw == "bold") f.bold = f.sets_bold = true;
+    else if (is_normal_font_weight(rec.fw))
+        f.bold = false, f.sets_bold = true;
+    if (rec.fs == "italic" || rec.fs == "oblique") f.italic = f.sets_italic = true;
+    else if (rec.fs == "normal") f.italic = false, f.sets_italic = true;
+    if (display_hides(rec.display)) f.hidden = true;
+    else if (rec.display == "true") f.hidden = false;
+    if (!rec.break_before.empty()) r.page.break_before = rec.break_before == "page";
+    if (!rec.break_after.empty()) r.page.break_after = rec.break_after == "page";
+    if (rec.master) r.page.master = *rec.master;
+    return r;
+}
+
+// The styles of one family and kind, by name, in the order first recorded.
+// A name recorded again replaces the record and keeps its place.
+struct Pool {
+    std::unordered_map<std::string, StyleRecord> records;
+    std::vector<const std::string*> order;  // keys of an unordered_map stay put
+
+    void put(std::string name, StyleRecord rec) {
+        auto [it, fresh] = records.insert_or_assign(std::move(name), std::move(rec));
+        if (fresh) order.push_back(&it->first);
+    }
+
+    // LibreOffice gives each style its parent in turn and refuses one that
+    // would close a loop; so do we, so that every chain ends. A style is
+    // given its parent once, while it is still the top of its own tree: it
+    // closes a loop exactly when the parent's tree has it at the top.
+    void break_loops() {
+        std::unordered_map<const std::string*, size_t> index;
+        index.reserve(order.size());
+        for (size_t i = 0; i < order.size(); ++i) index.emplace(order[i], i);
+        std::vector<size_t> up(order.size());
+        for (size_t i = 0; i < up.size(); ++i) up[i] = i;
+        auto top = [&](size_t i) {
+            while (up[i] != i) i = up[i] = up[up[i]];
+            return i;
+        };
+        for (size_t i = 0; i < order.size(); ++i) {
+            StyleRecord& rec = records.at(*order[i]);
+            auto parent = records.find(rec.parent);
+            if (rec.parent.empty() || parent == records.end()) continue;
+            const size_t p = index.at(&parent->first);
+            if (top(p) == i) rec.parent.clear();
+            else up[i] = p;
+        }
+    }
+};
+
+StyleRecord record_of(const XmlElement& style, Family family) {
+    const OdtNames& n = odt_names();
+    StyleRecord rec;
+    rec.parent = style.get(n.style_parent);
+    if (const XmlElement* props = style.find(n.style_text_props)) {
+        rec.fw = props->get(n.fo_font_weight);
+        rec.fs = props->get(n.fo_font_style);
+        rec.display = props->get(n.text_display);
+    }
+    // A table's style sets its breaks in its table properties.
+    const XmlElement* props = family == PARAGRAPH ? style.find(n.style_para_props)
+                              : family == TABLE   ? style.find(n.style_table_props)
+                                                  : nullptr;
+    if (props) {
+        rec.break_before = props->get(n.fo_break_before);
+        rec.break_after = props->get(n.fo_break_after);
+    }
+    if (const std::string* master = style.attr(n.style_master_page)) rec.master = *master;
+    return rec;
+}
+
+// The styles the body may name, as LibreOffice reads them: an automatic
+// style of content.xml before a common style of the same name, and the
+// parent of either among the common styles only (ODF gives automatic styles
+// common parents). Chains are followed to their end without recursion, so a
+// file cannot drive the reader into a stack overflow.
 class StyleResolver {
 public:
-    void scan(const XmlElement* container) {
+    void scan(const XmlElement* container, bool automatic) {
         if (!container) return;
         const OdtNames& n = odt_names();
         for (const auto& child : container->children) {
             if (child->tag != n.style_style) continue;
             std::string name = child->get(n.style_name);
-            if (name.empty()) continue;
-            StyleRecord rec;
-            rec.parent = child->get(n.style_parent);
-            if (const XmlElement* props = child->find(n.style_text_props)) {
-                rec.fw = props->get(n.fo_font_weight);
-                rec.fs = props->get(n.fo_font_style);
-                rec.display = props->get(n.text_display);
-            }
-            // A table's style sets its breaks in its table properties.
-            const XmlElement* props = child->find(n.style_para_props);
-            if (!props) props = child->find(n.style_table_props);
-            if (props) {
-                rec.break_before = props->get(n.fo_break_before);
-                rec.break_after = props->get(n.fo_break_after);
-            }
-            if (const std::string* master = child->attr(n.style_master_page)) rec.master = *master;
-            auto [it, fresh] = table_.insert_or_assign(name, std::move(rec));
-            if (fresh) order_.push_back(&it->first);
+            const std::optional<Family> family = family_of(child->get(n.style_family));
+            if (name.empty() || !family) continue;
+            (automatic ? automatic_ : common_)[*family].put(std::move(name), record_of(*child, *family));
         }
     }
 
-    // Common styles of another document (styles.xml) that parents may name
-    // when this document does not define them. Its automatic styles are never
-    // parents here: they belong to its headers, footers and master pages.
-    void scan_parents(const XmlElement* container) {
-        if (!container) return;
-        StyleResolver other;
-        other.scan(container);
-        for (auto& [name, rec] : other.table_) parents_.try_emplace(name, std::move(rec));
-    }
-
-    TextStyleMap resolve_all() {
-        for (const std::string* name : order_) resolve(*name, 0);
-        return std::move(result_);
-    }
-
-    PageStyleMap resolve_all_pages() {
-        for (const std::string* name : order_) resolve_page(*name, 0);
-        return std::move(pages_);
+    CollectedStyles resolve() {
+        std::array<std::unordered_map<std::string, Resolved>, FAMILIES> out;
+        for (int f = 0; f < FAMILIES; ++f) {
+            common_[f].break_loops();
+            for (const std::string* name : common_[f].order) out[f][*name] = common(Family(f), *name);
+            for (const std::string* name : automatic_[f].order) {
+                const StyleRecord& rec = automatic_[f].records.at(*name);
+                out[f][*name] = apply(rec, rec.parent.empty() ? Resolved() : common(Family(f), rec.parent));
+            }
+        }
+        CollectedStyles styles;
+        for (auto& [name, r] : out[PARAGRAPH]) {
+            styles.paragraphs.emplace(name, r.format);
+            styles.pages.emplace(name, std::move(r.page));
+        }
+        for (auto& [name, r] : out[TEXT]) styles.text.emplace(name, r.format);
+        for (auto& [name, r] : out[TABLE]) styles.tables.emplace(name, std::move(r.page));
+        return styles;
     }
 
 private:
-    // Each property the style sets replaces its parent's; the others, and
-    // whether anything in the chain set them, come from the parent.
-    StyleFormat resolve(const std::string& name, int depth) {
-        if (auto hit = result_.find(name); hit != result_.end()) return hit->second;
-        const StyleRecord* found = record(name);
-        if (depth > STYLE_DEPTH_LIMIT || !found) return {};
-        const StyleRecord& rec = *found;
-        StyleFormat f;
-        if (!rec.parent.empty()) f = resolve(rec.parent, depth + 1);
-        if (rec.fw == "bold") f.bold = f.sets_bold = true;
-        else if (is_normal_font_weight(rec.fw))
-            f.bold = false, f.sets_bold = true;
-        if (rec.fs == "italic" || rec.fs == "oblique") f.italic = f.sets_italic = true;
-        else if (rec.fs == "normal") f.italic = false, f.sets_italic = true;
-        if (display_hides(rec.display)) f.hidden = true;
-        else if (rec.display == "true") f.hidden = false;
-        return result_[name] = f;
+    // A common style with its parents, each style of the chain resolved once.
+    Resolved common(Family f, const std::string& name) {
+        auto& done = done_[f];
+        const auto& records = common_[f].records;
+        std::vector<std::pair<const std::string*, const StyleRecord*>> chain;
+        Resolved r;
+        for (const std::string* at = &name;;) {
+            if (auto hit = done.find(*at); hit != done.end()) {
+                r = hit->second;
+                break;
+            }
+            auto rec = records.find(*at);
+            if (rec == records.end()) break;
+            chain.emplace_back(&rec->first, &rec->second);
+            if (rec->second.parent.empty()) break;
+            at = &rec->second.parent;
+        }
+        for (auto it = chain.rbegin(); it != chain.rend(); ++it) done.emplace(*it->first, r = apply(*it->second, r));
+        return r;
     }
 
-    const StyleRecord* record(const std::string& name) const {
-        if (auto own = table_.find(name); own != table_.end()) return &own->second;
-        if (auto other = parents_.find(name); other != parents_.end()) return &other->second;
-        return nullptr;
-    }
-
-    // Page breaks are paragraph properties and inherit the same way: a value
-    // the style gives ("auto" and "column" too) replaces its parent's.
-    PageStyle resolve_page(const std::string& name, int depth) {
-        if (auto hit = pages_.find(name); hit != pages_.end()) return hit->second;
-        const StyleRecord* rec = record(name);
-        if (depth > STYLE_DEPTH_LIMIT || !rec) return {};
-        PageStyle p;
-        if (!rec->parent.empty()) p = resolve_page(rec->parent, depth + 1);
-        if (!rec->break_before.empty()) p.break_before = rec->break_before == "page";
-        if (!rec->break_after.empty()) p.break_after = rec->break_after == "page";
-        if (rec->master) p.master = *rec->master;
-        return pages_[name] = p;
-    }
-
-    std::map<std::string, StyleRecord> table_;
-    std::map<std::string, StyleRecord> parents_;
-    std::vector<const std::string*> order_;  // first-recorded order; std::map keys stay put
-    TextStyleMap result_;
-    PageStyleMap pages_;
+    std::array<Pool, FAMILIES> automatic_, common_;
+    std::array<std::unordered_map<std::string, Resolved>, FAMILIES> done_;
 };
-
-CollectedStyles resolved(StyleResolver& resolver) {
-    CollectedStyles out;
-    out.text = resolver.resolve_all();
-    out.pages = resolver.resolve_all_pages();
-    return out;
-}
 
 }  // namespace
 
-CollectedStyles collect_all_styles(const XmlElement& root, const XmlElement* parents_root) {
+CollectedStyles collect_package_styles(const XmlElement& content, const XmlElement* styles_root) {
     const OdtNames& n = odt_names();
     StyleResolver resolver;
-    resolver.scan(root.find(n.office_automatic_styles));
-    resolver.scan(root.find(n.office_styles));
-    if (parents_root) resolver.scan_parents(parents_root->find(n.office_styles));
-    return resolved(resolver);
-}
-
-CollectedStyles collect_package_styles(const XmlElement& content, const XmlElement* styles_root) {
-    CollectedStyles out = collect_all_styles(content, styles_root);
-    if (styles_root) {
-        // Only the common styles of styles.xml: its automatic styles format
-        // headers, footers and master pages, and older producers name them
-        // P1, T1, ... as content.xml names the body's.
-        StyleResolver common_styles;
-        common_styles.scan(styles_root->find(odt_names().office_styles));
-        CollectedStyles common = resolved(common_styles);
-        for (auto& [name, format] : common.text) out.text[name] = format;
-        for (auto& [name, page] : common.pages) out.pages[name] = std::move(page);
-    }
-    return out;
+    resolver.scan(content.find(n.office_automatic_styles), true);
+    resolver.scan(content.find(n.office_styles), false);
+    // Only the common styles of styles.xml, which win over content.xml's of
+    // the same name: its automatic styles format headers, footers and master
+    // pages, and older producers name them P1, T1, ... as content.xml names
+    // the body's.
+    if (styles_root) resolver.scan(styles_root->find(n.office_styles), false);
+    return resolver.resolve();
 }

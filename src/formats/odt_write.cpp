@@ -8,6 +8,7 @@
 
 #include <sys/stat.h>
 
+#include <array>
 #include <ctime>
 #include <map>
 #include <exception>
@@ -35,10 +36,10 @@ const AutoStyle TEXT_STYLES[] = {
 };
 const AutoStyle PAGE_BREAK_STYLE = {"P_PageBreak", "paragraph", true, nullptr, nullptr};
 
-void append_style(XmlElement& container, const AutoStyle& s) {
+void append_style(XmlElement& container, const AutoStyle& s, const std::string& name) {
     const OdtNames& n = odt_names();
     XmlElement& el = container.append(n.style_style);
-    el.set(n.style_name, s.name);
+    el.set(n.style_name, name);
     el.set(n.style_family, s.family);
     if (s.page_break) {
         el.set(n.style_parent, "Standard");
@@ -76,14 +77,76 @@ void append_start_style(XmlElement& autos, const Start& start) {
     if (start.page_break) el.append(n.style_para_props).set(n.fo_break_before, "page");
 }
 
-// Declares the automatic styles the new text uses. Those an earlier save
-// declared that the text no longer needs (its bold or page breaks undone,
-// say) go: the body is written anew, so nothing else refers to them.
-void declare_styles(XmlElement& root, bool formatting, bool page_breaks, const Start& start) {
+// The names the text's styles go by in the package written.
+struct StyleNames {
+    std::array<std::string, 3> text;  // bold, italic, both: FormatFlags 1 to 3
+    std::string page_break;
+    const std::string* of(FormatFlags f) const { return f >= 1 && f <= 3 ? &text[f - 1] : nullptr; }
+};
+
+// Whether two elements say the same, but for the attribute `skip`: their
+// other attributes in any order, and their children alike.
+bool same_element(const XmlElement& a, const XmlElement& b, std::string_view skip = {}) {
+    if (a.tag != b.tag || a.children.size() != b.children.size()) return false;
+    auto attrs = [&](const XmlElement& e) {
+        std::set<std::pair<std::string, std::string>> out;
+        for (const auto& attr : e.attrs)
+            if (attr.first != skip) out.insert(attr);
+        return out;
+    };
+    if (attrs(a) != attrs(b)) return false;
+    for (size_t i = 0; i < a.children.size(); ++i)
+        if (!same_element(*a.children[i], *b.children[i])) return false;
+    return true;
+}
+
+// A name of ours for style s: its own, or that with "_2", "_3", ...
+bool own_name(std::string_view name, const AutoStyle& s) {
+    if (name == s.name) return true;
+    const std::string_view base = s.name;
+    if (!name.starts_with(base) || name.size() < base.size() + 2 || name[base.size()] != '_') return false;
+    return name.substr(base.size() + 1).find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+// Declares style s in the automatic styles when the text uses it, and
+// returns its name there. Another program's style may hold our name with
+// other properties: it stays as it is, and ours takes the first free name
+// of "T_Bold_2", "T_Bold_3", ..., so that bold never reads as italic. A style
+// an earlier save declared (ours by name and content) is kept when the text
+// still uses it, so that two saves declare nothing twice, and goes when it
+// no longer does: the body is written anew, so nothing else refers to it.
+std::string declare_style(XmlElement& autos, const AutoStyle& s, bool used) {
     const OdtNames& n = odt_names();
+    XmlElement model(autos.tag);
+    append_style(model, s, s.name);
+    std::set<std::string> taken;
+    std::vector<XmlElement*> own;
+    for (XmlElement* el : autos.find_all(n.style_style)) {
+        std::string name = el->get(n.style_name);
+        if (own_name(name, s) && same_element(*el, *model.children.front(), n.style_name)) own.push_back(el);
+        else taken.insert(std::move(name));
+    }
+    std::string name = s.name;
+    for (int i = 2; taken.count(name); ++i) name = std::string(s.name) + "_" + std::to_string(i);
+    bool declared = false;
+    for (XmlElement* el : own) {
+        if (used && !declared && el->get(n.style_name) == name) declared = true;
+        else autos.remove(el);
+    }
+    if (!used) return "";
+    if (!declared) append_style(autos, s, name);
+    return name;
+}
+
+// Declares the automatic styles the new text uses, and drops those an
+// earlier save declared that it no longer needs (its bold or page breaks
+// undone, say).
+StyleNames declare_styles(XmlElement& root, bool formatting, bool page_breaks, const Start& start) {
+    const OdtNames& n = odt_names();
+    StyleNames names;
     XmlElement* autos = root.find(n.office_automatic_styles);
     if (!autos) {
-        if (!formatting && !page_breaks && start.master.empty()) return;
+        if (!formatting && !page_breaks && start.master.empty()) return names;
         size_t at = root.children.size();
         for (size_t i = 0; i < root.children.size(); ++i)
             if (root.children[i]->tag == n.office_body) {
@@ -92,35 +155,26 @@ void declare_styles(XmlElement& root, bool formatting, bool page_breaks, const S
             }
         autos = &root.insert(at, n.office_automatic_styles);
     }
-    // Whether the style is declared already; one the text does not use goes.
-    auto declared = [&](const std::string& name, bool used) {
-        bool found = false;
-        for (XmlElement* old : autos->find_all(n.style_style)) {
-            if (old->get(n.style_name) != name) continue;
-            found = true;
-            if (!used) autos->remove(old);
-        }
-        return found && used;
-    };
-    for (const AutoStyle& s : TEXT_STYLES)
-        if (!declared(s.name, formatting) && formatting) append_style(*autos, s);
-    if (!declared(PAGE_BREAK_STYLE.name, page_breaks) && page_breaks) append_style(*autos, PAGE_BREAK_STYLE);
+    for (size_t i = 0; i < names.text.size(); ++i) names.text[i] = declare_style(*autos, TEXT_STYLES[i], formatting);
+    names.page_break = declare_style(*autos, PAGE_BREAK_STYLE, page_breaks);
     if (!start.master.empty()) append_start_style(*autos, start);
+    return names;
 }
 
 // The page style the source package's text starts with: the master page
 // that its first paragraph's or table's style names (through its parents,
 // in content.xml or styles.xml), or none.
-std::string start_master_page(const ZipReader& source, const XmlElement& content, const std::string& style) {
-    if (style.empty()) return "";
+std::string start_master_page(const ZipReader& source, const XmlElement& content, const BlockStyle& block) {
+    if (block.name.empty()) return "";
     std::unique_ptr<XmlElement> styles;
     try {
         if (source.contains("styles.xml")) styles = xml_parse(source.read("styles.xml"));
     } catch (const std::exception&) {
         styles.reset();  // as for the reader: its styles are optional
     }
-    const PageStyleMap pages = collect_package_styles(content, styles.get()).pages;
-    auto hit = pages.find(style);
+    const CollectedStyles all = collect_package_styles(content, styles.get());
+    const PageStyleMap& pages = block.table ? all.tables : all.pages;
+    auto hit = pages.find(block.name);
     return hit == pages.end() ? "" : hit->second.master;
 }
 
@@ -177,7 +231,7 @@ void append_text(XmlElement& container, const Text& line, size_t from, size_t to
 }
 
 void append_paragraph(XmlElement& body, const Text& line, const SpanList* spans, const std::string& paragraph_style,
-                      SpaceCount& spaces) {
+                      const StyleNames& names, SpaceCount& spaces) {
     const OdtNames& n = odt_names();
     XmlElement& p = body.append(n.text_p);
     p.set(n.text_style_name, paragraph_style);
@@ -188,8 +242,7 @@ void append_paragraph(XmlElement& body, const Text& line, const SpanList* spans,
     }
     size_t col = 0;
     for (const auto& [seg, flags] : split_by_spans(line, *spans)) {
-        const std::optional<std::string> span_style = span_style_name(flags);
-        if (span_style) {
+        if (const std::string* span_style = names.of(flags)) {
             XmlElement& span = p.append(n.text_span);
             span.set(n.text_style_name, *span_style);
             append_text(span, line, col, col + seg.size(), guard, spaces);
@@ -377,7 +430,7 @@ namespace {
 // body is where they go.
 void put_content_xml(XmlElement& root, XmlElement& body, const std::vector<Text>& lines,
                      const std::vector<SpanList>* fmt_lines, const std::set<int>* pagebreak_lines,
-                     bool start_page_style, const ByteSink& put) {
+                     bool start_page_style, const StyleNames& names, const ByteSink& put) {
     const OdtNames& n = odt_names();
     XmlElement& place = body.append(n.text_p);
     place.set(n.text_style_name, "Standard");
@@ -394,13 +447,13 @@ void put_content_xml(XmlElement& root, XmlElement& body, const std::vector<Text>
     XmlElement holder(body.tag);
     std::string text;
     SpaceCount spaces;
-    const std::string standard = "Standard", page_break = PAGE_BREAK_STYLE.name;
+    const std::string standard = "Standard";
     for (size_t i = 0; i < lines.size(); ++i) {
         const SpanList* spans = fmt_lines && i < fmt_lines->size() ? &(*fmt_lines)[i] : nullptr;
         bool pb = pagebreak_lines && pagebreak_lines->count(int(i));
-        const std::string& style = i == 0 && start_page_style ? START_STYLE : pb ? page_break : standard;
+        const std::string& style = i == 0 && start_page_style ? START_STYLE : pb ? names.page_break : standard;
         holder.children.clear();
-        append_paragraph(holder, lines[i], spans, style, spaces);
+        append_paragraph(holder, lines[i], spans, style, names, spaces);
         const XmlElement& paragraph = *holder.children.front();
         nodes += xml_node_count(paragraph);
         if (nodes > XML_MAX_NODES)
@@ -439,7 +492,7 @@ void write_odt_package(const std::vector<Text>& lines, const std::optional<std::
 
     // The old paragraphs are replaced: they are dropped as they are parsed,
     // once the style of the first is known.
-    std::optional<std::string> first_style;
+    std::optional<BlockStyle> first_style;
     std::unique_ptr<XmlElement> root =
         xml_parse(content_xml.empty() ? CONTENT_TEMPLATE : std::string_view(content_xml), XML_MAX_NODES,
                   [&](XmlElement& el, std::span<XmlElement* const> open) {
@@ -466,7 +519,7 @@ void write_odt_package(const std::vector<Text>& lines, const std::optional<std::
                 break;
             }
     bool page_breaks = pagebreak_lines && !pagebreak_lines->empty();
-    declare_styles(*root, formatting, page_breaks, start);
+    const StyleNames names = declare_styles(*root, formatting, page_breaks, start);
 
     ZipWriter zip(put);
     zip.add_stored("mimetype", ODT_MIMETYPE);
@@ -493,7 +546,7 @@ void write_odt_package(const std::vector<Text>& lines, const std::optional<std::
         meta = make_meta_xml();
     }
     zip.add_deflated_stream("content.xml", [&](const ByteSink& out) {
-        put_content_xml(*root, *body, lines, fmt_lines, pagebreak_lines, !start.master.empty(), out);
+        put_content_xml(*root, *body, lines, fmt_lines, pagebreak_lines, !start.master.empty(), names, out);
     });
     zip.add_deflated("meta.xml", meta);
     zip.finish();

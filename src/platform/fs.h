@@ -87,14 +87,19 @@ FsError dangling_link_error(const std::string& path, const FileIdentity& id);
 // hard links, its owner or group cannot be given to a new file, or the
 // directory takes no new files but the file is writable), the new content is
 // written into the file itself. A complete copy of the new content goes on
-// disk first under the file's rescue name (write_rescue_copy), dated ahead so
-// that the next start names it however far the write got; the file is then
-// written from that copy, which is removed once the file is complete and
-// synced. A failure puts the old bytes back (held in memory meanwhile).
+// disk first under the file's rescue name, by the rescue writer's own step
+// (write_copy_in_first: beside the file, else the home or temporary folder),
+// dated ahead so that the next start names it however far the write got; the
+// file is then written from that copy, which is removed once the file is
+// complete and synced. A failure puts the old bytes back (held in memory
+// meanwhile).
 // Errors name path, and for a link where it leads ("<path> (a link to /x/y)"),
-// whatever copy or temporary failed underneath; an error the producer raises
-// is passed on as it is. A folder that makes no new files (/proc) is told as
-// such, not as a missing file.
+// whatever temporary failed underneath; an error the producer raises is
+// passed on as it is. Only where no copy could be made does the error name
+// where the copy was tried and why instead ("No copy for writing in place:
+// ...", the file as it was); a copy past the file-size limit is the file's
+// own error. A folder that makes no new files (/proc) is told as such, not as
+// a missing file.
 // A link whose target does not exist is never followed to create a file.
 // expected: what the caller agreed to write over (taken by file_identity).
 // The write then follows a link only where expected shows that same link,

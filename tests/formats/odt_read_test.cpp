@@ -12,7 +12,7 @@ namespace {
 
 using namespace odt_test;
 
-const std::string PAGE = style("PB", "", "", "", "page");
+const std::string PAGE = style("PB", "", "", "", "page", "paragraph");
 
 DocumentContent read_content(const std::string& content, const std::string* styles = nullptr) {
     return read_odt_bytes(odt(content, styles));
@@ -23,11 +23,13 @@ std::string fixture(const std::string& name) {
 }
 
 TEST(OdtRead, ParagraphsHeadingsAndPageBreaks) {
+    const std::string styles = styles_xml(style("Break", "", "", "", "page", "paragraph"));
     DocumentContent d = read_content(
         content_xml("<text:p text:style-name=\"PB\">one<text:line-break/>two<text:line-break/>three</text:p>"
                     "<text:h>head</text:h><text:p/><text:p text:style-name=\"Child\">x</text:p>"
                     "<text:p text:style-name=\"PB\">y</text:p><y:p xmlns:y=\"urn:y\">foreign</y:p>",
-                    PAGE + style("Child", "", "", "PB")));
+                    PAGE + style("Child", "", "", "Break", "", "paragraph")),
+        &styles);
     EXPECT_EQ(d.lines, (std::vector<Text>{U"one", U"two", U"three", U"head", U"", U"x", U"y", U"foreign"}));
     EXPECT_EQ(d.fmt_lines.size(), d.lines.size());
     // "Child" breaks the page through its parent, as LibreOffice shows it.
@@ -92,14 +94,18 @@ TEST(OdtRead, EmptyBodiesGiveTheEmptyDocument) {
     }
 }
 
-TEST(OdtRead, StylesXmlIsOptionalAndWinsOnEqualNames) {
+TEST(OdtRead, StylesXmlIsOptionalAndHoldsTheCommonStyles) {
     std::string body = "<text:p text:style-name=\"Both\">a</text:p><text:p text:style-name=\"Auto\">b</text:p>"
                        "<text:p text:style-name=\"Only\">c</text:p>";
-    std::string content = content_xml(body, style("Both", "bold") + style("Auto", "", "", "Only"));
-    std::string styles = styles_xml(style("Both", "", "italic") + style("Only", "bold"));
+    auto para = [](const char* name, const char* fw, const char* fs, const char* parent) {
+        return style(name, fw, fs, parent, "", "paragraph");
+    };
+    std::string content = content_xml(body, para("Both", "bold", "", "") + para("Auto", "", "", "Only"));
+    std::string styles = styles_xml(para("Both", "", "italic", "") + para("Only", "bold", "", ""));
     DocumentContent d = read_content(content, &styles);
-    // "Auto" inherits the bold of its parent in styles.xml, as LibreOffice shows it.
-    EXPECT_EQ(d.fmt_lines, (std::vector<SpanList>{{{0, 1, 2}}, {{0, 1, 1}}, {{0, 1, 1}}}));
+    // "Both" is the automatic style of its name, and "Auto" inherits the bold
+    // of its parent in styles.xml, as LibreOffice shows them.
+    EXPECT_EQ(d.fmt_lines, (std::vector<SpanList>{{{0, 1, 1}}, {{0, 1, 1}}, {{0, 1, 1}}}));
     std::string broken = "<office:document-styles";
     DocumentContent without = read_content(content, &broken);
     EXPECT_EQ(without.fmt_lines, (std::vector<SpanList>{{{0, 1, 1}}, {}, {}}));
@@ -353,8 +359,22 @@ TEST(OdtRead, TheBodyKeepsItsOwnStylesWhenAFooterReusesTheirNames) {
     auto content_root = xml_parse(content), styles_root = xml_parse(styles);
     CollectedStyles all = collect_package_styles(*content_root, styles_root.get());
     EXPECT_TRUE(all.pages.at("P1").break_before);
-    EXPECT_EQ(all.text.count("P3"), 0u);
-    EXPECT_TRUE(all.text.at("Common").bold);
+    EXPECT_EQ(all.paragraphs.count("P3"), 0u);
+    EXPECT_TRUE(all.paragraphs.at("Common").bold);
+}
+
+// Styles read as LibreOffice reads them (the interop tests check each case
+// against it): by family, through chains of any depth in either order,
+// automatic before common, an automatic style's parent among common styles
+// only, and a loop broken where LibreOffice breaks it.
+TEST(OdtRead, StylesAreReadByFamilyToAnyDepthAutomaticBeforeCommon) {
+    for (const StyleCase& c : style_cases()) {
+        SCOPED_TRACE(c.what);
+        DocumentContent d = read_content(c.content, &c.styles);
+        EXPECT_EQ(d.lines, c.lines);
+        EXPECT_EQ(d.fmt_lines, c.spans);
+        EXPECT_EQ(d.pagebreak_lines, c.breaks);
+    }
 }
 
 TEST(OdtRead, StylesAfterTheBodyStillApply) {
@@ -565,7 +585,8 @@ TEST(OdtRead, HiddenTextIsNamedAmongWhatASaveCannotKeep) {
     };
     const Case cases[] = {
         {"a paragraph whose style hides it", "<text:p text:style-name=\"H\">secret</text:p>", true},
-        {"one that inherits it", "<text:p text:style-name=\"HC\">secret</text:p>", true},
+        // LibreOffice gives an automatic style no automatic parent.
+        {"one whose automatic parent hides it", "<text:p text:style-name=\"HC\">seen</text:p>", false},
         {"one whose style shows it again", "<text:p text:style-name=\"Shown\">seen</text:p>", false},
         {"an empty hidden paragraph hides nothing", "<text:p text:style-name=\"H\"> </text:p>", false},
         {"a hidden span", "<text:p>a <text:span text:style-name=\"HT\">secret</text:span> b</text:p>", true},

@@ -7,16 +7,23 @@ namespace {
 using namespace odt_test;
 using BI = std::pair<bool, bool>;
 
-TextStyleMap styles_of(const std::string& auto_styles, const std::string& common = "") {
-    auto root = xml_parse("<office:document-styles" + NS_DECLS + "><office:automatic-styles>" + auto_styles +
-                          "</office:automatic-styles><office:styles>" + common +
-                          "</office:styles></office:document-styles>");
-    return collect_all_styles(*root).text;
+// The styles of a content.xml with these automatic and common styles, and of
+// a styles.xml with these common ones when given.
+CollectedStyles collected(const std::string& auto_styles, const std::string& common = "",
+                          const std::string* styles_common = nullptr) {
+    auto content = xml_parse("<office:document-content" + NS_DECLS + "><office:automatic-styles>" + auto_styles +
+                             "</office:automatic-styles><office:styles>" + common +
+                             "</office:styles></office:document-content>");
+    std::unique_ptr<XmlElement> styles;
+    if (styles_common) styles = xml_parse(styles_xml(*styles_common));
+    return collect_package_styles(*content, styles.get());
 }
+
+TextStyleMap common_text_styles(const std::string& common) { return collected("", common).text; }
 
 struct StyleCase {
     const char* what;
-    std::string styles;
+    std::string styles;  // common character styles
     const char* name;
     BI expected;
 };
@@ -32,68 +39,87 @@ TEST(OdtStyles, ResolutionWithParents) {
         {"Bold capital never sets", style("S", "Bold"), "S", {false, false}},
         {"per-property inheritance", style("P", "bold", "italic") + style("S", "", "normal", "P"), "S", {true, false}},
         {"no properties inherits both", style("P", "bold", "italic") + style("S", "", "", "P"), "S", {true, true}},
+        {"parent written after its child", style("S", "", "", "P") + style("P", "bold"), "S", {true, false}},
         {"undefined parent", style("S", "", "italic", "Nowhere"), "S", {false, true}},
-        {"cycle", style("A", "bold", "", "B") + style("B", "", "", "A"), "B", {true, false}},
+        // LibreOffice refuses the parent that would close a loop, in the order written.
+        {"loop: the first keeps its parent", style("A", "bold", "", "B") + style("B", "", "italic", "A"), "A",
+         {true, true}},
+        {"loop: the last loses its parent", style("A", "bold", "", "B") + style("B", "", "italic", "A"), "B",
+         {false, true}},
         {"self parent", style("A", "", "", "A"), "A", {false, false}},
-        {"later container wins",
-         style("S", "bold"), "S", {false, true}},  // common styles below redefine S
+        {"a name given twice: the last", style("S", "bold") + style("S", "", "italic"), "S", {false, true}},
     };
     for (const StyleCase& c : cases) {
         SCOPED_TRACE(c.what);
-        std::string common = std::string(c.what) == "later container wins" ? style("S", "", "italic") : "";
-        TextStyleMap m = styles_of(c.styles, common);
+        TextStyleMap m = common_text_styles(c.styles);
         ASSERT_TRUE(m.count(c.name));
         EXPECT_EQ(m.at(c.name), c.expected);
     }
 }
 
 TEST(OdtStyles, RecordsWhichPropertiesAStyleSets) {
-    TextStyleMap m = styles_of(style("I", "", "italic") + style("Child", "", "", "I") + style("N", "normal") +
-                               style("Odd", "700", "Italic") + style("Named", "", "", "Common"),
-                               style("Common", "bold"));
-    auto sets = [&](const char* name) { return std::pair{m.at(name).sets_bold, m.at(name).sets_italic}; };
-    EXPECT_EQ(sets("I"), std::pair(false, true));
-    EXPECT_EQ(sets("Child"), std::pair(false, true));
-    EXPECT_EQ(sets("N"), std::pair(true, false));
-    EXPECT_EQ(sets("Odd"), std::pair(false, false));  // values that decide nothing
-    EXPECT_EQ(sets("Named"), std::pair(true, false));
-
-    // A parent found only in the other document (styles.xml for content.xml).
-    auto content = xml_parse("<office:document-content" + NS_DECLS + "><office:automatic-styles>" +
-                             style("T1", "", "italic", "Strong") + "</office:automatic-styles></office:document-content>");
-    auto styles = xml_parse("<office:document-styles" + NS_DECLS + "><office:styles>" + style("Strong", "bold") +
-                            "</office:styles></office:document-styles>");
-    EXPECT_EQ(collect_all_styles(*content).text.at("T1"), BI(false, true));
-    EXPECT_EQ(collect_all_styles(*content, styles.get()).text.at("T1"), BI(true, true));
+    TextStyleMap m = collected(style("Child", "", "", "I") + style("N", "normal") + style("Odd", "700", "Italic") +
+                                   style("Named", "", "", "Common"),
+                               style("I", "", "italic"), nullptr)
+                         .text;
+    const std::string common = style("Common", "bold");
+    TextStyleMap with_styles = collected(style("Named", "", "", "Common"), "", &common).text;
+    auto sets = [&](const TextStyleMap& map, const char* name) {
+        return std::pair{map.at(name).sets_bold, map.at(name).sets_italic};
+    };
+    EXPECT_EQ(sets(m, "I"), std::pair(false, true));
+    EXPECT_EQ(sets(m, "Child"), std::pair(false, true));
+    EXPECT_EQ(sets(m, "N"), std::pair(true, false));
+    EXPECT_EQ(sets(m, "Odd"), std::pair(false, false));  // values that decide nothing
+    EXPECT_EQ(sets(m, "Named"), std::pair(false, false));  // its parent is in no document read
+    EXPECT_EQ(sets(with_styles, "Named"), std::pair(true, false));
 }
 
-std::string chain_name(int i) {
-    std::string s = std::to_string(i);
-    s.insert(s.begin(), 'S');
-    return s;
+// Automatic styles of content.xml come before common styles of the same
+// name, wherever those are; an automatic style's parent is a common style,
+// never another automatic one; common styles of styles.xml win over those
+// of content.xml.
+TEST(OdtStyles, AutomaticBeforeCommonAndCommonParentsOnly) {
+    const std::string styles_common = style("S", "", "italic") + style("Parent", "bold") + style("Both", "bold");
+    CollectedStyles c = collected(style("S", "bold") + style("Parent", "", "italic") + style("Child", "", "", "Parent") +
+                                      style("AutoOnly", "bold") + style("Orphan", "", "", "AutoOnly"),
+                                  style("Both", "", "italic"), &styles_common);
+    EXPECT_EQ(c.text.at("S"), BI(true, false));
+    EXPECT_EQ(c.text.at("Child"), BI(true, false));
+    EXPECT_EQ(c.text.at("Orphan"), BI(false, false));
+    EXPECT_EQ(c.text.at("Both"), BI(true, false));
 }
 
-TEST(OdtStyles, DepthLimitDependsOnTableOrder) {
-    // S0 -> S1 -> ... -> S11, only S11 bold.
-    std::string chain, reversed;
-    for (int i = 0; i <= 11; ++i) {
-        std::string s = style(chain_name(i), i == 11 ? "bold" : "", "", i < 11 ? chain_name(i + 1) : "");
-        chain += s;
-        reversed = s + reversed;
-    }
-    TextStyleMap m = styles_of(chain);
-    for (int i = 0; i <= 10; ++i) EXPECT_FALSE(m.at(chain_name(i)).bold) << i;
-    EXPECT_TRUE(m.at("S11").bold);
-    TextStyleMap r = styles_of(reversed);
-    for (int i = 0; i <= 11; ++i) EXPECT_TRUE(r.at(chain_name(i)).bold) << i;
+// A paragraph style and a character style of one name each stand for their
+// own family only; a table style, or a style of no family, for none of the
+// others.
+TEST(OdtStyles, FamiliesAreNameSpacesOfTheirOwn) {
+    const std::string bold = "<style:text-properties fo:font-weight=\"bold\"/>";
+    CollectedStyles c = collected(
+        paragraph_style("Note", bold + "<style:paragraph-properties fo:break-before=\"page\"/>") +
+        style("Note", "", "italic") +
+        "<style:style style:name=\"Wide\" style:family=\"table\"><style:table-properties fo:break-before=\"page\"/>"
+        "</style:style>" +
+        "<style:style style:name=\"None\">" + bold + "</style:style>" + paragraph_style("Kid", "", "Note"),
+        paragraph_style("Note", "", "Wide"));
+    EXPECT_EQ(c.paragraphs.at("Note"), BI(true, false));
+    EXPECT_EQ(c.text.at("Note"), BI(false, true));
+    EXPECT_TRUE(c.pages.at("Note").break_before);
+    EXPECT_FALSE(c.pages.at("Kid").break_before);  // its parent is the common Note, which breaks nothing
+    EXPECT_EQ(c.paragraphs.at("Kid"), BI(false, false));
+    EXPECT_FALSE(c.text.count("Wide") || c.paragraphs.count("Wide") || c.pages.count("Wide"));
+    EXPECT_TRUE(c.tables.at("Wide").break_before);
+    EXPECT_FALSE(c.tables.count("Note"));
+    for (const TextStyleMap* map : {&c.text, &c.paragraphs}) EXPECT_FALSE(map->count("None"));
 }
 
 TEST(OdtStyles, NamelessStylesAndEmptyRoots) {
-    TextStyleMap m = styles_of("<style:style><style:text-properties fo:font-weight=\"bold\"/></style:style>");
-    EXPECT_TRUE(m.empty());
+    CollectedStyles c = collected("<style:style style:family=\"text\"><style:text-properties fo:font-weight=\"bold\"/>"
+                                  "</style:style>");
+    EXPECT_TRUE(c.text.empty());
     auto bare = xml_parse("<r/>");
-    EXPECT_TRUE(collect_all_styles(*bare).text.empty());
-    EXPECT_TRUE(collect_all_styles(*bare).pages.empty());
+    CollectedStyles none = collect_package_styles(*bare, nullptr);
+    EXPECT_TRUE(none.text.empty() && none.paragraphs.empty() && none.pages.empty() && none.tables.empty());
 }
 
 // Compared with LibreOffice's page count of small packages: breaks and master
@@ -109,17 +135,15 @@ TEST(OdtStyles, PageStylesInheritLikeFormatting) {
         if (!props.empty()) s += "<style:paragraph-properties " + props + "/>";
         return s + "</style:style>";
     };
-    auto styles = xml_parse("<office:document-styles" + NS_DECLS + "><office:styles>" +
-                            para("Shared", "", "fo:break-after=\"page\"") + "</office:styles></office:document-styles>");
-    auto content = xml_parse(
-        "<office:document-content" + NS_DECLS + "><office:automatic-styles>" + style("Page", "", "", "", "page") +
-        style("Column", "", "", "", "column") + style("Child", "", "", "Page") +
-        para("NotHere", "Page", "fo:break-before=\"auto\"") + para("After", "", "fo:break-after=\"page\"") +
-        para("AfterChild", "After", "") + para("AfterAuto", "After", "fo:break-after=\"auto\"") +
-        para("Master", "", "", "Other") + para("MasterChild", "Master", "") + para("MasterEmpty", "Master", "", "") +
-        para("FromStyles", "Shared", "") + para("Both", "Page", "fo:break-after=\"page\"", "Other") +
-        "</office:automatic-styles><office:styles>" + style("Common", "", "", "", "page") +
-        "</office:styles></office:document-content>");
+    const std::string styles_common = para("Shared", "", "fo:break-after=\"page\"");
+    CollectedStyles c = collected(
+        para("Child", "Page", "") + para("NotHere", "Page", "fo:break-before=\"auto\"") +
+            para("AfterChild", "After", "") + para("AfterAuto", "After", "fo:break-after=\"auto\"") +
+            para("MasterChild", "Master", "") + para("MasterEmpty", "Master", "", "") + para("FromStyles", "Shared", "") +
+            para("Both", "Page", "fo:break-after=\"page\"", "Other"),
+        para("Page", "", "fo:break-before=\"page\"") + para("Column", "", "fo:break-before=\"column\"") +
+            para("After", "", "fo:break-after=\"page\"") + para("Master", "", "", "Other"),
+        &styles_common);
     struct Case {
         const char* name;
         PageStyle expected;
@@ -131,15 +155,13 @@ TEST(OdtStyles, PageStylesInheritLikeFormatting) {
         {"AfterAuto", {}},                         {"Master", {false, false, "Other"}},
         {"MasterChild", {false, false, "Other"}},  {"MasterEmpty", {}},
         {"FromStyles", {false, true, ""}},         {"Both", {true, true, "Other"}},
-        {"Common", {true, false, ""}},
     };
-    PageStyleMap pages = collect_all_styles(*content, styles.get()).pages;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        ASSERT_TRUE(pages.count(c.name));
-        EXPECT_EQ(pages.at(c.name), c.expected);
+    for (const Case& c2 : cases) {
+        SCOPED_TRACE(c2.name);
+        ASSERT_TRUE(c.pages.count(c2.name));
+        EXPECT_EQ(c.pages.at(c2.name), c2.expected);
     }
-    EXPECT_FALSE(collect_all_styles(*content).pages.at("FromStyles").break_after);
+    EXPECT_FALSE(collected(para("FromStyles", "Shared", "")).pages.at("FromStyles").break_after);
 }
 
 }  // namespace

@@ -183,6 +183,37 @@ TEST(OdtWrite, AutomaticStylesDeclaredOnceAndOnlyWhenNeeded) {
     EXPECT_EQ(auto_style_names(TempDir::read(path)), std::vector<std::string>{});
 }
 
+// A package may hold our style names with another program's meaning (an
+// italic "T_Bold"): those stay as they are, and our text takes free names,
+// so that bold still reads as bold. A second save declares nothing again;
+// ours go when the text no longer needs them, the others stay.
+TEST(OdtWrite, AForeignStyleUnderOurNameKeepsItsMeaningAndOursTakesAnother) {
+    TempDir dir;
+    const std::string foreign = style("T_Bold", "normal", "italic") + style("T_Italic", "bold", "normal") +
+                                style("T_Bold_2", "", "italic") + style("P_PageBreak", "", "", "", "column", "paragraph") +
+                                style("T_BoldItalic", "bold", "italic", "", "", "paragraph");
+    const std::string path = dir.write("foreign.odt", odt(content_xml("<text:p>old</text:p>", foreign)));
+    const std::vector<Text> lines = {U"bold italic both", U"next page"};
+    std::vector<SpanList> fmt = {{{0, 4, FMT_BOLD}, {5, 11, FMT_ITALIC}, {12, 16, FMT_BOLD | FMT_ITALIC}}, {}};
+    std::set<int> pb = {1};
+    const std::vector<std::string> theirs = {"T_Bold", "T_Italic", "T_Bold_2", "P_PageBreak", "T_BoldItalic"};
+    std::vector<std::string> both = theirs;
+    for (const char* ours : {"T_Bold_3", "T_Italic_2", "T_BoldItalic_2", "P_PageBreak_2"}) both.push_back(ours);
+    for (int save = 0; save < 2; ++save) {
+        SCOPED_TRACE(save);
+        write_odt(lines, path, path, &fmt, &pb);
+        DocumentContent d = read_odt(path);
+        EXPECT_EQ(d.lines, lines);
+        EXPECT_EQ(d.fmt_lines, fmt);
+        EXPECT_EQ(d.pagebreak_lines, pb);
+        EXPECT_EQ(auto_style_names(TempDir::read(path)), both);
+    }
+    std::vector<SpanList> none(2);
+    std::set<int> no_breaks;
+    write_odt(lines, path, path, &none, &no_breaks);
+    EXPECT_EQ(auto_style_names(TempDir::read(path)), theirs);
+}
+
 // What the first paragraph written starts with: the master page its style
 // names (none when it names none) and whether it breaks the page, and how
 // many styles of that name content.xml defines.

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -773,6 +774,120 @@ TEST_F(Soffice, TheBodyKeepsItsStylesWhenAFooterReusesTheirNames) {
         EXPECT_EQ(seen.pagebreak_lines, odt_test::FOOTER_NAMES_BREAKS);
         EXPECT_EQ(page_count(converted), 2);
     }
+}
+
+// What LibreOffice shows of a body, from its HTML conversion, which writes
+// each paragraph's formatting out as <b> and <i> and its break before as
+// "page-break-before: always", whatever styles they came from.
+DocumentContent html_body(const std::string& path) {
+    const std::string html = TempDir::read(path);
+    DocumentContent out;
+    out.lines.clear();
+    out.fmt_lines.clear();
+    auto entity = [](std::string_view e) -> std::string {
+        if (e == "&amp;") return "&";
+        if (e == "&lt;") return "<";
+        if (e == "&gt;") return ">";
+        if (e == "&quot;") return "\"";
+        return std::string(e);
+    };
+    for (size_t at = html.find("<body"); (at = html.find("<p", at)) != std::string::npos;) {
+        const size_t open_end = html.find('>', at), close = html.find("</p>", open_end);
+        if (open_end == std::string::npos || close == std::string::npos) break;
+        if (html.substr(at, open_end - at).find("page-break-before: always") != std::string::npos)
+            out.pagebreak_lines.insert(int(out.lines.size()));
+        std::vector<TextRun> runs;
+        int bold = 0, italic = 0;
+        bool space = true;  // white space at the start goes
+        for (size_t i = open_end + 1; i < close;) {
+            if (html[i] == '<') {
+                const size_t end = html.find('>', i);
+                const std::string tag = html.substr(i + 1, end - i - 1);
+                if (tag == "b" || tag.starts_with("b ")) ++bold;
+                if (tag == "/b") --bold;
+                if (tag == "i" || tag.starts_with("i ")) ++italic;
+                if (tag == "/i") --italic;
+                i = end + 1;
+                continue;
+            }
+            std::string piece;
+            if (html[i] == '&') {
+                const size_t end = html.find(';', i);
+                piece = entity(std::string_view(html).substr(i, end + 1 - i));
+                i = end + 1;
+            } else if (std::isspace((unsigned char)html[i])) {
+                piece = space ? "" : " ";
+                ++i;
+            } else {
+                piece = html.substr(i++, 1);
+            }
+            if (piece.empty()) continue;
+            space = piece == " ";
+            runs.push_back({utf8_decode_replace(piece), FormatFlags((bold > 0 ? FMT_BOLD : 0) | (italic > 0 ? FMT_ITALIC : 0))});
+        }
+        while (!runs.empty() && runs.back().text == U" ") runs.pop_back();
+        auto [lines, fmts] = runs_to_lines(runs);
+        out.lines.insert(out.lines.end(), lines.begin(), lines.end());
+        out.fmt_lines.insert(out.fmt_lines.end(), fmts.begin(), fmts.end());
+        at = close;
+    }
+    return out;
+}
+
+struct Named {
+    std::string name, bytes;
+};
+
+// Styles of one name in two families, chains of 14 and 1000 in both orders,
+// loops, automatic and common styles of one name: LibreOffice shows each
+// package as we read it, and our saved copy as it showed the original. A
+// package whose italic "T_Bold" is another program's: a bold word saved
+// into it shows bold.
+TEST_F(Soffice, StylesReadAsLibreOfficeReadsThemAndASaveKeepsWhatItShows) {
+    const std::vector<odt_test::StyleCase> cases = odt_test::style_cases();
+    std::vector<Named> packages;
+    // With a manifest, which LibreOffice wants.
+    auto package = [](const std::string& content, const std::string& styles) {
+        ZipWriter z;
+        z.add_stored("mimetype", "application/vnd.oasis.opendocument.text");
+        z.add_deflated("content.xml", content);
+        z.add_deflated("styles.xml", styles);
+        z.add_deflated("META-INF/manifest.xml", odd_manifest(true));
+        return z.finish();
+    };
+    for (size_t i = 0; i < cases.size(); ++i)
+        packages.push_back({"style" + std::to_string(i), package(cases[i].content, cases[i].styles)});
+    const SavedOver over = save_over_each(*dir_, "", packages);
+
+    const std::string foreign = dir_->write(
+        "foreign.odt", package(odt_test::content_xml("<text:p>old</text:p>",
+                                                     odt_test::style("T_Bold", "normal", "italic") +
+                                                         odt_test::style("T_Italic", "bold", "normal")),
+                               odt_test::styles_with_master("")));
+    const std::vector<Text> lines = {U"plain bold italic"};
+    std::vector<SpanList> fmt = {{{6, 10, FMT_BOLD}, {11, 17, FMT_ITALIC}}};
+    write_odt(lines, foreign, foreign, &fmt, nullptr);
+
+    std::vector<std::string> files = over.all;
+    files.push_back(foreign);
+    const std::string html_dir = convert(files, "html");
+    auto shown = [&](const std::string& odt) {
+        return html_body(html_dir + "/" + fs::path(odt).stem().string() + ".html");
+    };
+    for (size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].what);
+        for (const std::string& path : {over.originals[i], over.saved[i]}) {
+            SCOPED_TRACE(path);
+            const DocumentContent seen = shown(path);
+            EXPECT_EQ(seen.lines, cases[i].lines);
+            EXPECT_EQ(seen.fmt_lines, cases[i].spans);
+            EXPECT_EQ(seen.pagebreak_lines, cases[i].breaks);
+        }
+        EXPECT_EQ(over.read[i].fmt_lines, cases[i].spans);
+    }
+    const DocumentContent seen = shown(foreign);
+    EXPECT_EQ(seen.lines, lines);
+    EXPECT_EQ(seen.fmt_lines, fmt);
 }
 
 }  // namespace
