@@ -314,16 +314,22 @@ std::string media_type_of(std::string_view name) {
 // than the "mimetype" member, or that holds a member the manifest does not
 // list; and a manifest naming a member that is not there describes another
 // package. So the manifest written lists exactly the members the new package
-// holds. A source without a manifest gets one. Returns the manifest to write,
-// or none when the source's can be copied as it is.
+// holds, by the names LibreOffice reads them by (zip_name_utf8). A name that
+// is not UTF-8 (an old code page's "caf\xE9.png") written as it is would
+// leave the manifest no XML, and LibreOffice opens no package with such a
+// manifest; left out, LibreOffice refuses a package of ODF 1.2 or later; it
+// opens either listing the member as "caf\uFFFD.png", as it reads it. A
+// source without a manifest gets one. Returns the manifest to write, or none
+// when the source's can be copied as it is.
 std::optional<std::string> agreeing_manifest(const ZipReader& source) {
     // `held`: the files a manifest lists, in archive order; `present`: every
     // name the new package holds, folder entries too.
     std::vector<std::string> held;
     std::set<std::string> present = {"content.xml", "meta.xml"};
     for (const ZipEntry& e : source.entries()) {
-        if (e.name != "mimetype") present.insert(e.name);
-        if (listed_member(e.name)) held.push_back(e.name);
+        std::string name = zip_name_utf8(e.name);
+        if (e.name != "mimetype") present.insert(name);
+        if (listed_member(e.name)) held.push_back(std::move(name));
     }
     held.push_back("content.xml");
     held.push_back("meta.xml");
@@ -367,7 +373,8 @@ std::optional<std::string> agreeing_manifest(const ZipReader& source) {
         changed = true;
     }
     for (const std::string& member : held) {
-        if (listed.count(member)) continue;
+        // Two names LibreOffice reads as one are listed once.
+        if (!listed.insert(member).second) continue;
         XmlElement& e = root->append(file_entry);
         e.set(full_path, member);
         e.set(media_type, media_type_of(member));

@@ -1,5 +1,7 @@
 #include "formats/xml.h"
 
+#include "platform/utf8.h"
+
 #include <expat.h>
 
 #include <algorithm>
@@ -112,26 +114,37 @@ std::map<std::string, std::string>& registered() {  // uri -> prefix
     return table;
 }
 
-// Writes text with markup characters escaped and XML-forbidden characters
-// replaced by U+FFFD.
+const char* const REPLACEMENT = "\xEF\xBF\xBD";  // U+FFFD
+
+// Writes text with markup characters escaped, and XML-forbidden characters
+// and bytes that are not UTF-8 replaced by U+FFFD: a document holding either
+// is no XML at all, and nothing could read it again. Parsed text is always
+// UTF-8 and so is the text we encode; names taken from elsewhere (zip
+// members) may not be.
 void escape(std::string& out, std::string_view s, bool attribute) {
     size_t start = 0;
+    size_t valid_to = 0;  // the bytes before it are known to be UTF-8
     auto flush = [&](size_t i) { out.append(s.substr(start, i - start)); };
     for (size_t i = 0; i < s.size(); ++i) {
         unsigned char c = static_cast<unsigned char>(s[i]);
         const char* rep = nullptr;
         size_t skip = 1;
-        if (c == '&') rep = "&amp;";
+        // One check runs to the next byte that is not UTF-8, rather than one per character.
+        if (c >= 0x80 && i >= valid_to) valid_to = i + utf8_valid_length(s.substr(i));
+        if (c >= 0x80 && i == valid_to) {
+            rep = REPLACEMENT;
+            skip = utf8_malformed_length(s.substr(i));
+        } else if (c == '&') rep = "&amp;";
         else if (c == '<') rep = "&lt;";
         else if (c == '>') rep = "&gt;";
         else if (c == '\r') rep = "&#13;";
         else if (attribute && c == '"') rep = "&quot;";
         else if (attribute && c == '\n') rep = "&#10;";
         else if (attribute && c == '\t') rep = "&#9;";
-        else if (c < 0x20 && c != '\t' && c != '\n') rep = "\xEF\xBF\xBD";
+        else if (c < 0x20 && c != '\t' && c != '\n') rep = REPLACEMENT;
         else if (c == 0xEF && i + 2 < s.size() && static_cast<unsigned char>(s[i + 1]) == 0xBF &&
                  (static_cast<unsigned char>(s[i + 2]) & 0xFE) == 0xBE) {
-            rep = "\xEF\xBF\xBD";  // U+FFFE, U+FFFF
+            rep = REPLACEMENT;  // U+FFFE, U+FFFF
             skip = 3;
         }
         if (!rep) continue;

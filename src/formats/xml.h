@@ -79,8 +79,10 @@ std::string xml_too_many_nodes(size_t max_nodes);
 // Prefix to use for a namespace URI when serialising (process-wide).
 void xml_register_namespace(const std::string& prefix, const std::string& uri);
 
-// Serialises without an XML declaration. Characters XML 1.0 forbids are
-// written as U+FFFD so that the output always parses again.
+// Serialises without an XML declaration. Characters XML 1.0 forbids, and
+// bytes that are not UTF-8 (one U+FFFD for each malformed sequence, as the
+// lenient decoding reads them), are written as U+FFFD so that the output
+// always parses again.
 std::string xml_serialize(const XmlElement& root);
 
 // Serialises a document whose part at one place is written piece by piece,

@@ -1,5 +1,7 @@
 #include "formats/zip.h"
 
+#include "platform/utf8.h"
+
 #include <zlib.h>
 
 #include <algorithm>
@@ -17,7 +19,7 @@ constexpr size_t CENTRAL_SIZE = 46;
 constexpr size_t END_SIZE = 22;
 constexpr uint16_t FLAG_ENCRYPTED = 0x0001;
 constexpr uint16_t FLAG_DATA_DESCRIPTOR = 0x0008;
-constexpr uint16_t MADE_BY_UNIX_20 = (3 << 8) | 20;
+constexpr uint16_t MADE_ON_UNIX = 3 << 8;  // the host in the high byte, the zip version in the low
 
 uint16_t get16(std::string_view d, size_t at) {
     return uint16_t(uint8_t(d[at]) | (uint8_t(d[at + 1]) << 8));
@@ -172,6 +174,30 @@ std::string package_name(std::string_view name) {
 
 }  // namespace
 
+// LibreOffice reads a name that is not UTF-8 as the old, longer forms of
+// UTF-8 were read: a lead byte claims up to five more bytes and takes those
+// that continue it, and what it took, unless a character, is one U+FFFD;
+// a byte that leads nothing is one too. So "\xC0\xAF" and "\xED\xA0\x80"
+// are one U+FFFD each, where our lenient decoding makes two and three.
+// (Each cut was tried on LibreOffice: a package showing an image opens
+// only when the image is found under the name given.)
+std::string zip_name_utf8(std::string_view name) {
+    if (utf8_valid_length(name) == name.size()) return std::string(name);
+    std::string out;
+    for (size_t i = 0; i < name.size();) {
+        const unsigned char c = static_cast<unsigned char>(name[i]);
+        const size_t claimed =
+            c < 0xC0 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : c < 0xF8 ? 4 : c < 0xFC ? 5 : c < 0xFE ? 6 : 1;
+        size_t n = 1;
+        while (n < claimed && i + n < name.size() && (static_cast<unsigned char>(name[i + n]) & 0xC0) == 0x80) ++n;
+        const std::string_view taken = name.substr(i, n);
+        if (n == claimed && utf8_valid_length(taken) == n) out.append(taken);
+        else out += "\xEF\xBF\xBD";
+        i += n;
+    }
+    return out;
+}
+
 void zip_dos_time_now(uint16_t& dos_time, uint16_t& dos_date) {
     std::time_t now = std::time(nullptr);
     std::tm tm{};
@@ -324,6 +350,8 @@ namespace {
 
 constexpr uint32_t SIG_DATA_DESCRIPTOR = 0x08074b50;
 constexpr uint32_t REGULAR_FILE_0644 = 0100644;
+constexpr uint32_t FOLDER_0755 = 040755;
+constexpr uint32_t DOS_FOLDER = 0x10;
 
 // The fields the local header and the central directory record share, in
 // the order both use.
@@ -343,16 +371,24 @@ void check_member_size(const std::string& name, uint64_t size) {
                        " MiB)");
 }
 
-// A member we write ourselves: made on Unix, a regular file anyone may read
-// and its owner write, dated now, so that it unzips as an ordinary file.
+// The attributes of every member written, for a member made on Unix: a
+// regular file anyone may read and its owner write, so that it unzips as an
+// ordinary file; a folder entry (a name ending in "/", as LibreOffice writes
+// "Configurations2/toolbar/") a folder anyone may enter, with the MS-DOS
+// folder bit too for tools that look no further.
+uint32_t unix_attributes(std::string_view name) {
+    return name.ends_with('/') ? (FOLDER_0755 << 16) | DOS_FOLDER : REGULAR_FILE_0644 << 16;
+}
+
+// A member we write ourselves: made on Unix and dated now.
 ZipEntry new_member(const std::string& name, uint16_t method) {
     ZipEntry e;
     e.name = name;
-    e.version_made_by = MADE_BY_UNIX_20;
+    e.version_made_by = MADE_ON_UNIX | 20;
     e.version_needed = method == 0 ? 10 : 20;
     e.method = method;
     zip_dos_time_now(e.mod_time, e.mod_date);
-    e.external_attr = REGULAR_FILE_0644 << 16;
+    e.external_attr = unix_attributes(name);
     return e;
 }
 
@@ -490,6 +526,10 @@ std::string kept_extra_fields(std::string_view extra) {
 void ZipWriter::add_copy(const ZipReader& source, const ZipEntry& entry) {
     if (entry.flags & FLAG_ENCRYPTED) throw ZipError("encrypted member not supported: " + entry.name);
     ZipEntry e = entry;
+    // Not the mode the source gave it: with a link's, unzip would make a
+    // link (to anywhere) of its bytes.
+    e.version_made_by = uint16_t(MADE_ON_UNIX | (entry.version_made_by & 0xff));
+    e.external_attr = unix_attributes(e.name);
     e.extra = kept_extra_fields(entry.extra);
     e.local_extra = kept_extra_fields(entry.local_extra);
     add_raw(std::move(e), source.raw_data(entry));

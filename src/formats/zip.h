@@ -71,8 +71,9 @@ private:
 };
 
 // Builds an archive, in memory or handed on as it is made. Members are
-// written in the order added. Every member it writes itself is a regular
-// file, mode 0644, made on Unix and dated now.
+// written in the order added. Every member it writes, copies too, is made on
+// Unix and a regular file of mode 0644 (a folder entry, whose name ends in
+// "/", a folder of mode 0755); those it writes itself are dated now.
 class ZipWriter {
 public:
     // Builds the archive in memory: finish() returns it.
@@ -88,9 +89,10 @@ public:
     // descriptor.
     void add_deflated_stream(const std::string& name, const ContentProducer& produce);
     // Copies a member of another archive as raw bytes under its own record
-    // (name, date, method, attributes, comment), with those of its extra
-    // fields that only date it or name its owner: none that could give zip
-    // tools another name or size for it.
+    // (name, date, method, comment), with those of its extra fields that only
+    // date it or name its owner: none that could give zip tools another name
+    // or size for it. Its attributes are ours, as above: none that the
+    // source gave it (a link, say) goes with it.
     void add_copy(const ZipReader& source, const ZipEntry& entry);
     // Writes the central directory; returns the archive's bytes when built in memory.
     std::string finish();
@@ -107,6 +109,11 @@ private:
     uint64_t cd_bytes_ = 0;  // the central directory still to write
     bool finished_ = false;
 };
+
+// A member's name as LibreOffice reads it, in UTF-8: the name itself when it
+// is UTF-8, else with U+FFFD for each sequence of bytes that is not a
+// character (as LibreOffice cuts them). Manifests list members by this name.
+std::string zip_name_utf8(std::string_view name);
 
 // DOS date and time fields of the current local time.
 void zip_dos_time_now(uint16_t& dos_time, uint16_t& dos_date);

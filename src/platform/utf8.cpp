@@ -137,6 +137,8 @@ size_t utf8_valid_length(std::string_view bytes) {
     return bytes.size();
 }
 
+size_t utf8_malformed_length(std::string_view bytes) { return bad_run(bytes, 0); }
+
 Text utf8_decode(std::string_view bytes) { return decode(bytes, true); }
 
 Text utf8_decode_replace(std::string_view bytes) { return decode(bytes, false); }

@@ -17,6 +17,9 @@ struct Utf8Error : std::runtime_error {
 Text utf8_decode(std::string_view bytes);
 // Length of the longest prefix of bytes that is valid UTF-8.
 size_t utf8_valid_length(std::string_view bytes);
+// Length of the malformed sequence that starts bytes (at least 1, bytes not
+// empty): what the lenient decoding replaces by one U+FFFD.
+size_t utf8_malformed_length(std::string_view bytes);
 // Lenient decoding: every malformed sequence becomes one U+FFFD.
 Text utf8_decode_replace(std::string_view bytes);
 // The same; sets replaced when a sequence was replaced (never clears it).

@@ -5,10 +5,11 @@
 #include "support/writers.h"
 
 #include <gtest/gtest.h>
-
+#include <sys/stat.h>
 #include <zlib.h>
 
 #include <filesystem>
+#include <set>
 
 namespace {
 
@@ -358,7 +359,9 @@ TEST(OdtWrite, SavingOverAnotherWritersPackageKeepsItsMembers) {
         EXPECT_EQ(a.mod_date, kept[i]->mod_date);
         EXPECT_EQ(a.mod_time, kept[i]->mod_time);
         EXPECT_EQ(a.method, kept[i]->method);
-        EXPECT_EQ(a.external_attr, kept[i]->external_attr);
+        // Made on Unix, as a regular file or a folder, whatever the source said.
+        EXPECT_EQ(a.version_made_by >> 8, 3);
+        EXPECT_EQ(a.external_attr, a.name.ends_with('/') ? (040755u << 16) | 0x10 : 0100644u << 16);
         EXPECT_EQ(a.extra, kept[i]->extra);
         EXPECT_EQ(after.raw_data(a), before.raw_data(*kept[i]));
     }
@@ -391,9 +394,11 @@ TEST(OdtWrite, SavingOverAFooterThatReusesTheBodysStyleNamesKeepsTheBodysFormatt
 }
 
 // A zip written byte by byte as another producer may write it: stored
-// members with the extra fields given.
+// members with the extra fields and attributes given.
 struct RawMember {
     std::string name, data, local_extra, extra;
+    uint16_t made_by = 20;  // MS-DOS
+    uint32_t external_attr = 0;
 };
 
 std::string raw_zip(const std::vector<RawMember>& members) {
@@ -419,10 +424,11 @@ std::string raw_zip(const std::vector<RawMember>& members) {
         put16(out, m.local_extra.size());
         out += m.name + m.local_extra + m.data;
         put32(central, 0x02014b50);
-        for (size_t v : {20, 20, 0, 0, 0, 0x21}) put16(central, v);
+        put16(central, m.made_by);
+        for (size_t v : {20, 0, 0, 0, 0x21}) put16(central, v);  // needed, flags, stored, time, date
         for (size_t v : {size_t(crc_of(m.data)), m.data.size(), m.data.size()}) put32(central, v);
         for (size_t v : {m.name.size(), m.extra.size(), size_t(0), size_t(0), size_t(0)}) put16(central, v);
-        put32(central, 0);
+        put32(central, m.external_attr);
         put32(central, offset);
         central += m.name + m.extra;
     }
@@ -436,15 +442,23 @@ std::string raw_zip(const std::vector<RawMember>& members) {
     return out;
 }
 
-std::vector<std::string> unzip_names(const std::string& path) {
+// What unzip prints, run with these arguments before the package's path.
+std::string unzip(std::vector<std::string> args, const std::string& path) {
     ProcessOptions opt;
     opt.capture_stdout = opt.capture_stderr = true;
     opt.timeout_seconds = 60;
-    ProcessResult r = run_process({"unzip", "-Z1", path}, opt);
-    EXPECT_TRUE(r.started && r.exit_status == 0) << "unzip -Z1 " << path << ": " << r.err;
+    args.insert(args.begin(), "unzip");
+    args.push_back(path);
+    ProcessResult r = run_process(args, opt);
+    EXPECT_TRUE(r.started && r.exit_status == 0) << ::testing::PrintToString(args) << ": " << r.err;
+    return r.out;
+}
+
+std::vector<std::string> unzip_names(const std::string& path) {
+    const std::string out = unzip({"-Z1"}, path);
     std::vector<std::string> names;
-    for (size_t from = 0, nl; (nl = r.out.find('\n', from)) != std::string::npos; from = nl + 1)
-        names.push_back(r.out.substr(from, nl - from));
+    for (size_t from = 0, nl; (nl = out.find('\n', from)) != std::string::npos; from = nl + 1)
+        names.push_back(out.substr(from, nl - from));
     return names;
 }
 
@@ -481,6 +495,59 @@ TEST(OdtWrite, ACopiedMemberKeepsNoFieldThatRenamesIt) {
     EXPECT_EQ(copied.local_extra, timestamp);
     EXPECT_EQ(saved.read(copied), "old text");
     EXPECT_EQ(read_odt(path).lines, std::vector<Text>{U"new text"});
+}
+
+// The kind of file unzip makes of a member, or 0 when it made none.
+mode_t unzipped_kind(const std::string& folder, const std::string& member) {
+    struct stat st {};
+    return ::lstat((folder + "/" + member).c_str(), &st) == 0 ? st.st_mode & S_IFMT : 0;
+}
+
+// A package from elsewhere may hold members whose names are not UTF-8 (an
+// old code page's "caf\xE9.png") and one whose mode has unzip make a link of
+// it. Saved over, its manifest is XML that lists the first by the name
+// LibreOffice reads it by (once, though "caf\xE8.png" reads the same), and
+// the link unzips as a regular file holding the bytes it held; a folder
+// entry stays a folder. Saved again, the manifest finds every member listed
+// and stays as it was.
+TEST(OdtWrite, ASavedPackageHasAManifestOfXmlAndNoLinkWhateverItsMembers) {
+    TempDir dir;
+    const std::string odd = "Pictures/caf\xE9.png", link = "Pictures/link.png", target = "../../../../etc/passwd";
+    const std::string path =
+        dir.write("odd.odt", raw_zip({{"mimetype", "application/vnd.oasis.opendocument.text", "", ""},
+                                      {"content.xml", content_xml("<text:p>old text</text:p>"), "", ""},
+                                      {"Configurations2/toolbar/", "", "", ""},
+                                      {odd, "png", "", ""},
+                                      {"Pictures/caf\xE8.png", "png", "", ""},
+                                      {link, target, "", "", (3 << 8) | 30, 0120777u << 16}}));
+    const ZipReader source(TempDir::read(path));
+    unzip({"-q", "-d", dir.file("before")}, path);
+    ASSERT_EQ(unzipped_kind(dir.file("before"), link), S_IFLNK);
+
+    write_odt({U"new text"}, path, path);
+    const ZipReader saved(TempDir::read(path));
+    const std::string manifest = saved.read("META-INF/manifest.xml");
+    std::unique_ptr<XmlElement> root;
+    ASSERT_NO_THROW(root = xml_parse(manifest)) << manifest;
+    std::multiset<std::string> listed;
+    for (const XmlElement* e : root->find_all(xml_tag(NS_MANIFEST, "file-entry")))
+        listed.insert(e->get(xml_tag(NS_MANIFEST, "full-path")));
+    EXPECT_EQ(listed, (std::multiset<std::string>{"/", "content.xml", "meta.xml", "Pictures/caf\uFFFD.png", link}));
+    const ZipEntry* copied = saved.find(link);
+    ASSERT_NE(copied, nullptr);
+    EXPECT_EQ(copied->external_attr, 0100644u << 16);
+    EXPECT_EQ(copied->crc32, source.find(link)->crc32);
+    EXPECT_EQ(saved.raw_data(*copied), source.raw_data(*source.find(link)));
+    EXPECT_EQ(saved.read(odd), "png");
+    unzip({"-q", "-d", dir.file("after")}, path);
+    EXPECT_EQ(unzipped_kind(dir.file("after"), link), S_IFREG);
+    EXPECT_EQ(TempDir::read(dir.file("after/" + link)), target);
+    EXPECT_EQ(unzipped_kind(dir.file("after"), odd), S_IFREG);
+    EXPECT_EQ(unzipped_kind(dir.file("after"), "Configurations2/toolbar"), S_IFDIR);
+    EXPECT_EQ(read_odt(path).lines, std::vector<Text>{U"new text"});
+
+    write_odt({U"newer text"}, path, path);
+    EXPECT_EQ(ZipReader(TempDir::read(path)).read("META-INF/manifest.xml"), manifest);
 }
 
 TEST(OdtWrite, SourcesThatCannotBeUsed) {

@@ -210,6 +210,40 @@ TEST(Xml, CharactersXmlForbidsBecomeReplacementCharacters) {
     EXPECT_EQ(back->get("v"), R);
 }
 
+// Bytes that are not UTF-8 (a zip member's name in an old code page, say)
+// would make what is written no XML at all: each malformed sequence is
+// written as one U+FFFD, in text, tails and attributes alike, and what is
+// UTF-8 around it stays as it was.
+TEST(Xml, BytesThatAreNotUtf8BecomeReplacementCharacters) {
+    const std::string R = "\xEF\xBF\xBD";
+    struct Case {
+        std::string given, read;
+    };
+    const Case cases[] = {
+        {"caf\xE9.png", "caf" + R + ".png"},
+        {"\xE9\xE9", R + R},
+        {"\xE2\x82", R},
+        {"\xC0\xAF", R + R},
+        {"\xED\xA0\x80", R + R + R},
+        {"\xE2\x82\xAC\xFF\xE2\x82\xAC", "\xE2\x82\xAC" + R + "\xE2\x82\xAC"},
+        {"\xE9<&\xC3\xA9>\xE9", R + "<&\xC3\xA9>" + R},
+        {"\xEF\xBF\xBE\xE9\x01", R + R + R},
+        {"caf\xC3\xA9 \xF0\x9F\x98\x80", "caf\xC3\xA9 \xF0\x9F\x98\x80"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.given));
+        XmlElement root("r");
+        root.text = c.given;
+        root.set("v", c.given);
+        root.append("c").tail = c.given;
+        std::unique_ptr<XmlElement> back;
+        ASSERT_NO_THROW(back = xml_parse(xml_serialize(root)));
+        EXPECT_EQ(back->text, c.read);
+        EXPECT_EQ(back->get("v"), c.read);
+        EXPECT_EQ(back->children.at(0)->tail, c.read);
+    }
+}
+
 TEST(Xml, InsertAndRemoveChildren) {
     XmlElement root("r");
     root.append("a");

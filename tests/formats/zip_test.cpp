@@ -159,7 +159,7 @@ TEST(Zip, CopyKeepsRecordAndRawBytes) {
     ZipEntry e = reader.entries()[1];
     e.mod_date = (45 << 9) | (3 << 5) | 7;
     e.mod_time = (13 << 11) | (5 << 5) | 4;
-    e.external_attr = 0100600u << 16;
+    e.external_attr = 0100600u << 16;  // the mode is ours (see below)
     e.internal_attr = 1;
     // Of the extra fields only those that date it or name its owner stay:
     // a Unicode path (0x7075), zip64 sizes (0x0001), an unknown block and
@@ -183,7 +183,7 @@ TEST(Zip, CopyKeepsRecordAndRawBytes) {
     EXPECT_EQ(c.mod_date, e.mod_date);
     EXPECT_EQ(c.mod_time, e.mod_time);
     EXPECT_EQ(c.method, 8);
-    EXPECT_EQ(c.external_attr, e.external_attr);
+    EXPECT_EQ(c.external_attr, 0100644u << 16);
     EXPECT_EQ(c.internal_attr, 1);
     EXPECT_EQ(c.extra, time_field + owner_field + ntfs_field);
     EXPECT_EQ(c.local_extra, time_field + old_unix_field);
@@ -191,6 +191,87 @@ TEST(Zip, CopyKeepsRecordAndRawBytes) {
     EXPECT_EQ(c.flags, 0x0800);
     EXPECT_EQ(out.raw_data(c), reader.raw_data(reader.entries()[1]));
     EXPECT_EQ(out.read(c), std::string(5000, 'q'));
+}
+
+// A copied member unzips as a regular file of mode 0644 (a folder entry as a
+// folder of mode 0755) whatever its record said: a link's mode would have
+// unzip make a link, to anywhere, of its bytes. All else is copied as it was.
+TEST(Zip, ACopyIsARegularFileOrAFolderWhateverModeItHad) {
+    constexpr uint16_t UNIX = 3 << 8, DOS = 0;
+    constexpr uint32_t FILE_0644 = 0100644u << 16, FOLDER_0755 = (040755u << 16) | 0x10;
+    struct Case {
+        const char* what;
+        std::string name;
+        uint16_t made_by;
+        uint32_t attr;
+        uint32_t copied;
+    };
+    const Case cases[] = {
+        {"a link", "Pictures/image.png", UNIX | 30, 0120777u << 16, FILE_0644},
+        {"a file its owner alone may read", "settings.xml", UNIX | 20, 0100600u << 16, FILE_0644},
+        {"a program that runs as its owner", "Scripts/run", UNIX | 20, 0104755u << 16, FILE_0644},
+        {"a named pipe", "styles.xml", UNIX | 20, 0010644u << 16, FILE_0644},
+        {"read-only and hidden on MS-DOS", "styles.xml", DOS | 20, 0x23, FILE_0644},
+        {"a file that MS-DOS calls a folder", "styles.xml", DOS | 20, 0x10, FILE_0644},
+        {"a folder entry as LibreOffice writes it", "Configurations2/toolbar/", DOS | 20, 0, FOLDER_0755},
+        {"a folder entry that was a link", "Configurations2/", UNIX | 20, 0120777u << 16, FOLDER_0755},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string z = package({{c.name, c.name.ends_with('/') ? "" : "../../../../etc/passwd"}});
+        put16_at(z, central_at(z) + 4, c.made_by);
+        put32_at(z, central_at(z) + 38, c.attr);
+        ZipReader source(z);
+        const ZipEntry& e = source.entries().at(0);
+        ASSERT_EQ(e.external_attr, c.attr);
+        ZipWriter w;
+        w.add_copy(source, e);
+        ZipReader out(w.finish());
+        const ZipEntry& copy = out.entries().at(0);
+        EXPECT_EQ(copy.external_attr, c.copied);
+        EXPECT_EQ(copy.version_made_by, UNIX | (c.made_by & 0xff));  // its zip version kept
+        EXPECT_EQ(copy.name, c.name);
+        EXPECT_EQ(copy.method, e.method);
+        EXPECT_EQ(copy.crc32, e.crc32);
+        EXPECT_EQ(copy.compressed_size, e.compressed_size);
+        EXPECT_EQ(copy.uncompressed_size, e.uncompressed_size);
+        EXPECT_EQ(copy.mod_date, e.mod_date);
+        EXPECT_EQ(copy.mod_time, e.mod_time);
+        EXPECT_EQ(out.raw_data(copy), source.raw_data(e));
+    }
+}
+
+// The names LibreOffice gives members whose names are not UTF-8, each
+// checked with it: a package showing an image opens only when the image is
+// found under the name given.
+// It cuts the bytes as the old forms of UTF-8 were cut, not as our lenient
+// decoding does: a lead byte with the bytes that continue it, up to the
+// length it claims, is one U+FFFD.
+TEST(Zip, NamesThatAreNotUtf8ReadAsLibreOfficeReadsThem) {
+    const std::string R = "\xEF\xBF\xBD";
+    for (const char* name : {"content.xml", "Pictures/caf\xC3\xA9.png"}) EXPECT_EQ(zip_name_utf8(name), name);
+    EXPECT_EQ(zip_name_utf8("Pictures/caf\xE9.png"), "Pictures/caf" + R + ".png");
+    // A character, then a byte that continues nothing.
+    EXPECT_EQ(zip_name_utf8("x\xE2\x82\x82\x82y"), "x\xE2\x82\x82" + R + "y");
+    // Bytes between "x" and "y", and how many U+FFFD they read as.
+    struct Case {
+        std::string bytes;
+        int read_as;
+    };
+    const Case cases[] = {
+        // Bytes that stand alone: leading nothing, or a lead without its continuation.
+        {"\xE9\xE9", 2}, {"\x80\x80", 2}, {"\xC3\xC3", 2}, {"\xE2\xE9\x82", 2}, {"\xFE", 1}, {"\xFF", 1},
+        // Cut short.
+        {"\xE2\x82", 1}, {"\xF0\x9F\x98", 1}, {"\xF8\x88", 1},
+        // Whole, but no character: overlong, a surrogate, past U+10FFFF, five and six bytes.
+        {"\xC0\xAF", 1}, {"\xC1\x80", 1}, {"\xE0\x80\x80", 1}, {"\xED\xA0\x80", 1}, {"\xF4\x90\x80\x80", 1},
+        {"\xF5\x80\x80\x80", 1}, {"\xF8\x88\x80\x80\x80", 1}, {"\xFC\x84\x80\x80\x80\x80", 1},
+    };
+    for (const Case& c : cases) {
+        std::string read = "x";
+        for (int i = 0; i < c.read_as; ++i) read += R;
+        EXPECT_EQ(zip_name_utf8("x" + c.bytes + "y"), read + "y") << ::testing::PrintToString(c.bytes);
+    }
 }
 
 std::string valid() { return package({{"mimetype", "m"}, {"content.xml", std::string(1000, 'c')}}); }

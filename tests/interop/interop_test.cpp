@@ -743,6 +743,57 @@ TEST_F(Soffice, AMemberNamedWithALeadingSlashIsTheOneLibreOfficeReads) {
     }
 }
 
+// A package of ODF 1.3 holding a member whose name is not UTF-8 (an old code
+// page's "caf\xE9.png") and a folder entry. LibreOffice reads the name with
+// U+FFFD for each sequence that is not a character, cut its own way ("\xC0\xAF"
+// is one), and refuses the package unless its manifest lists the member under
+// that name; a manifest holding the name's own bytes is no XML and opens
+// nothing. Saved over by us, each opens and shows what was typed.
+TEST_F(Soffice, APackageWithAMemberNamedInAnOldCodePageOpensOnceSaved) {
+    struct Source {
+        std::string name;
+        std::string member;
+        std::string listed_as;  // in the source's manifest; empty: not listed
+    };
+    const std::vector<Source> sources = {
+        {"listed", "Pictures/caf\xE9.png", "Pictures/caf\uFFFD.png"},
+        {"unlisted", "Pictures/caf\xE9.png", ""},
+        {"cut-unlisted", "Pictures/x\xC0\xAFy.png", ""},
+    };
+    std::vector<std::string> originals, saved;
+    for (const Source& s : sources) {
+        std::string manifest = odd_manifest(false);
+        if (!s.listed_as.empty())
+            manifest.insert(manifest.rfind("</manifest:manifest>"),
+                            "<manifest:file-entry manifest:full-path=\"" + s.listed_as +
+                                "\" manifest:media-type=\"image/png\"/>");
+        ZipWriter z;
+        z.add_stored("mimetype", "application/vnd.oasis.opendocument.text");
+        z.add_deflated("content.xml", odd_content("<text:p>Old text</text:p>"));
+        z.add_stored("Configurations2/toolbar/", "");
+        z.add_stored(s.member, "png");
+        z.add_deflated("META-INF/manifest.xml", manifest);
+        const std::string bytes = z.finish();
+        originals.push_back(dir_->write("code-page-orig-" + s.name + ".odt", bytes));
+        saved.push_back(dir_->write("code-page-over-" + s.name + ".odt", bytes));
+        DocumentContent d = read_odt(saved.back());
+        d.lines.push_back(U"Typed after opening.");
+        d.fmt_lines.emplace_back();
+        write_odt(d.lines, saved.back(), saved.back(), &d.fmt_lines, &d.pagebreak_lines);
+        EXPECT_NO_THROW(xml_parse(ZipReader(TempDir::read(saved.back())).read("META-INF/manifest.xml"))) << s.name;
+    }
+    std::vector<std::string> all = originals;
+    all.insert(all.end(), saved.begin(), saved.end());
+    const std::string txt_dir = convert(all, "txt:Text (encoded):UTF8,LF,,,");
+    for (const Source& s : sources) {
+        SCOPED_TRACE(s.name);
+        const std::string original = txt_dir + "/code-page-orig-" + s.name + ".txt";
+        if (s.listed_as.empty()) EXPECT_FALSE(fs::exists(original));
+        else EXPECT_EQ(read_txt(original), "Old text\n");
+        EXPECT_EQ(read_txt(txt_dir + "/code-page-over-" + s.name + ".txt"), "Old text\nTyped after opening.\n");
+    }
+}
+
 // A package whose footer's automatic styles carry the names of the body's
 // (P1, T1), as older producers write them: LibreOffice shows the body with
 // the body's styles, so does our reader, and after a save LibreOffice still
