@@ -137,22 +137,27 @@ public:
     }
 
     CollectedStyles resolve() {
-        std::array<std::unordered_map<std::string, Resolved>, FAMILIES> out;
-        for (int f = 0; f < FAMILIES; ++f) {
+        CollectedStyles styles;
+        auto put = [&](Family f, const std::string& name, const Resolved& r) {
+            if (f == PARAGRAPH) {
+                styles.paragraphs[name] = r.format;
+                styles.pages[name] = r.page;
+            } else if (f == TEXT) {
+                styles.text[name] = r.format;
+            } else {
+                styles.tables[name] = r.page;
+            }
+        };
+        for (int i = 0; i < FAMILIES; ++i) {
+            const Family f = Family(i);
             common_[f].break_loops();
-            for (const std::string* name : common_[f].order) out[f][*name] = common(Family(f), *name);
+            for (const std::string* name : common_[f].order) put(f, *name, common(f, *name));
+            // Over a common style of the same name.
             for (const std::string* name : automatic_[f].order) {
                 const StyleRecord& rec = automatic_[f].records.at(*name);
-                out[f][*name] = apply(rec, rec.parent.empty() ? Resolved() : common(Family(f), rec.parent));
+                put(f, *name, apply(rec, rec.parent.empty() ? Resolved() : common(f, rec.parent)));
             }
         }
-        CollectedStyles styles;
-        for (auto& [name, r] : out[PARAGRAPH]) {
-            styles.paragraphs.emplace(name, r.format);
-            styles.pages.emplace(name, std::move(r.page));
-        }
-        for (auto& [name, r] : out[TEXT]) styles.text.emplace(name, r.format);
-        for (auto& [name, r] : out[TABLE]) styles.tables.emplace(name, std::move(r.page));
         return styles;
     }
 

@@ -29,6 +29,7 @@ struct AutoStyle {
     const char* style;
 };
 
+// In the order of their FormatFlags, 1 to 3.
 const AutoStyle TEXT_STYLES[] = {
     {"T_Bold", "text", false, "bold", "normal"},
     {"T_Italic", "text", false, "normal", "italic"},
@@ -412,10 +413,8 @@ std::vector<std::pair<Text, FormatFlags>> split_by_spans(const Text& line, const
 }
 
 std::optional<std::string> span_style_name(FormatFlags fmt) {
-    if (fmt == (FMT_BOLD | FMT_ITALIC)) return "T_BoldItalic";
-    if (fmt == FMT_BOLD) return "T_Bold";
-    if (fmt == FMT_ITALIC) return "T_Italic";
-    return std::nullopt;
+    if (fmt < 1 || fmt > 3) return std::nullopt;
+    return TEXT_STYLES[fmt - 1].name;
 }
 
 std::string make_meta_xml() {

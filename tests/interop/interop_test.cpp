@@ -698,6 +698,27 @@ TEST_F(Soffice, ASaveKeepsThePageStyleTheDocumentStartsWith) {
     for (size_t i = 0; i < after.size(); ++i) EXPECT_EQ(after[i], before[i]) << "page " << i + 1;
 }
 
+// A package with content.xml, styles.xml and a manifest, which LibreOffice wants.
+std::string styled_package(const std::string& content, const std::string& styles) {
+    ZipWriter z;
+    z.add_stored("mimetype", "application/vnd.oasis.opendocument.text");
+    z.add_deflated("content.xml", content);
+    z.add_deflated("styles.xml", styles);
+    z.add_deflated("META-INF/manifest.xml", odd_manifest(true));
+    return z.finish();
+}
+
+// Opens the package at path, types a line after its text and saves over it,
+// as a user would; returns what was read.
+DocumentContent type_and_save_over(const std::string& path) {
+    DocumentContent d = read_odt(path);
+    DocumentContent read = d;
+    d.lines.push_back(U"Typed after opening.");
+    d.fmt_lines.emplace_back();
+    write_odt(d.lines, path, path, &d.fmt_lines, &d.pagebreak_lines);
+    return read;
+}
+
 // A package holding content.xml and /content.xml (or either alone):
 // LibreOffice takes both names for the same member and reads the last one
 // listed. We read what it shows; after typing and a save it shows what was
@@ -724,11 +745,7 @@ TEST_F(Soffice, AMemberNamedWithALeadingSlashIsTheOneLibreOfficeReads) {
         const std::string bytes = z.finish();
         originals.push_back(dir_->write("slash-orig-" + s.name + ".odt", bytes));
         saved.push_back(dir_->write("slash-over-" + s.name + ".odt", bytes));
-        DocumentContent d = read_odt(saved.back());
-        EXPECT_EQ(d.lines, std::vector<Text>{utf8_decode_replace(s.shown)}) << s.name;
-        d.lines.push_back(U"Typed after opening.");
-        d.fmt_lines.emplace_back();
-        write_odt(d.lines, saved.back(), saved.back(), &d.fmt_lines, &d.pagebreak_lines);
+        EXPECT_EQ(type_and_save_over(saved.back()).lines, std::vector<Text>{utf8_decode_replace(s.shown)}) << s.name;
     }
     std::vector<std::string> all = originals;
     all.insert(all.end(), saved.begin(), saved.end());
@@ -776,10 +793,7 @@ TEST_F(Soffice, APackageWithAMemberNamedInAnOldCodePageOpensOnceSaved) {
         const std::string bytes = z.finish();
         originals.push_back(dir_->write("code-page-orig-" + s.name + ".odt", bytes));
         saved.push_back(dir_->write("code-page-over-" + s.name + ".odt", bytes));
-        DocumentContent d = read_odt(saved.back());
-        d.lines.push_back(U"Typed after opening.");
-        d.fmt_lines.emplace_back();
-        write_odt(d.lines, saved.back(), saved.back(), &d.fmt_lines, &d.pagebreak_lines);
+        type_and_save_over(saved.back());
         EXPECT_NO_THROW(xml_parse(ZipReader(TempDir::read(saved.back())).read("META-INF/manifest.xml"))) << s.name;
     }
     std::vector<std::string> all = originals;
@@ -799,12 +813,7 @@ TEST_F(Soffice, APackageWithAMemberNamedInAnOldCodePageOpensOnceSaved) {
 // the body's styles, so does our reader, and after a save LibreOffice still
 // shows the heading bold on a page of its own and the span italic.
 TEST_F(Soffice, TheBodyKeepsItsStylesWhenAFooterReusesTheirNames) {
-    ZipWriter z;
-    z.add_stored("mimetype", "application/vnd.oasis.opendocument.text");
-    z.add_deflated("content.xml", odt_test::footer_names_content());
-    z.add_deflated("styles.xml", odt_test::footer_names_styles());
-    z.add_deflated("META-INF/manifest.xml", odd_manifest(true));
-    const std::string bytes = z.finish();
+    const std::string bytes = styled_package(odt_test::footer_names_content(), odt_test::footer_names_styles());
     const std::string original = dir_->write("footer-orig.odt", bytes), saved = dir_->write("footer-over.odt", bytes);
     DocumentContent d = read_odt(saved);
     EXPECT_EQ(d.lines, odt_test::FOOTER_NAMES_LINES);
@@ -897,21 +906,12 @@ struct Named {
 TEST_F(Soffice, StylesReadAsLibreOfficeReadsThemAndASaveKeepsWhatItShows) {
     const std::vector<odt_test::StyleCase> cases = odt_test::style_cases();
     std::vector<Named> packages;
-    // With a manifest, which LibreOffice wants.
-    auto package = [](const std::string& content, const std::string& styles) {
-        ZipWriter z;
-        z.add_stored("mimetype", "application/vnd.oasis.opendocument.text");
-        z.add_deflated("content.xml", content);
-        z.add_deflated("styles.xml", styles);
-        z.add_deflated("META-INF/manifest.xml", odd_manifest(true));
-        return z.finish();
-    };
     for (size_t i = 0; i < cases.size(); ++i)
-        packages.push_back({"style" + std::to_string(i), package(cases[i].content, cases[i].styles)});
+        packages.push_back({"style" + std::to_string(i), styled_package(cases[i].content, cases[i].styles)});
     const SavedOver over = save_over_each(*dir_, "", packages);
 
     const std::string foreign = dir_->write(
-        "foreign.odt", package(odt_test::content_xml("<text:p>old</text:p>",
+        "foreign.odt", styled_package(odt_test::content_xml("<text:p>old</text:p>",
                                                      odt_test::style("T_Bold", "normal", "italic") +
                                                          odt_test::style("T_Italic", "bold", "normal")),
                                odt_test::styles_with_master("")));
