@@ -61,6 +61,8 @@ e2e_init_in() {
     [ -x "$E2E_BIN" ] || { echo "e2e: no binary at $2" >&2; exit 1; }
     command -v tmux >/dev/null || { echo "e2e: tmux is missing" >&2; exit 1; }
     E2E_TMP=$(mktemp -d "$1/inkwren-e2e.XXXXXX") || { echo "e2e: cannot make a folder in $1" >&2; exit 1; }
+    # Spelled as the program spells paths: a TMPDIR ending in "/" gives "//".
+    E2E_TMP=$(realpath -s "$E2E_TMP")
     # tmux's socket lies in its folder: a socket's path has room for about
     # 100 bytes, so under a deep TMPDIR it goes to a folder of its own in /tmp.
     E2E_TMUX_DIR=$E2E_TMP
