@@ -40,11 +40,17 @@ struct StyleFormat {
     }
 };
 
-// A font weight that turns bold off: "normal" or 100 to 400. Other numbers
-// are not read as bold; only "bold" turns it on.
-inline bool is_normal_font_weight(std::string_view w) {
-    return w == "normal" || w == "100" || w == "200" || w == "300" || w == "400";
-}
+// What a font weight does to bold, as LibreOffice reads it: "bold" and any
+// whole number of 650 or more turn it on (LibreOffice rounds a number to the
+// nearest of 100, 200, ... 900, and calls 700 and up bold), "normal" and
+// smaller numbers turn it off. It skips white space before a number and
+// takes a "-", and reads an empty value, or one of white space alone, as 0.
+// A value it cannot read ("+700", "700.0", "700 ", "bolder", "BOLD") decides
+// nothing: the weight is inherited.
+std::optional<bool> font_weight_bold(std::string_view weight);
+// What a font style does to italic: "italic" and "oblique" turn it on,
+// "normal" off; anything else decides nothing.
+std::optional<bool> font_style_italic(std::string_view style);
 
 // A text:display value under which LibreOffice does not show the text.
 inline bool display_hides(std::string_view display) {
@@ -92,12 +98,26 @@ inline constexpr std::string_view DEFAULT_MASTER_PAGE = "Standard";
 // of styles.xml when it could be read (over content.xml's own of the same
 // name). The automatic styles of styles.xml are those of headers and
 // footers: they never stand for a body style.
+//
+// The default paragraph style (style:default-style) lies under every chain
+// of paragraph styles: a common style without a parent, or whose parent is
+// missing, inherits from it alone. An automatic paragraph style without a
+// parent, or whose parent is missing, inherits from "Standard", and so does
+// a paragraph that names no style or one the package does not define; the
+// maps always hold "Standard" (the default style alone where no style of
+// that name is defined).
 struct CollectedStyles {
     TextStyleMap paragraphs;  // paragraph styles: of text:p and text:h
     TextStyleMap text;        // character styles: of text:span
     PageStyleMap pages;       // paragraph styles: their breaks and master pages
     PageStyleMap tables;      // table styles: the same for table:table
+
+    // What a paragraph naming this style (or none: "") reads with.
+    const StyleFormat& paragraph(const std::string& name) const;
+    const PageStyle& paragraph_page(const std::string& name) const;
 };
+// The name of the paragraph style every paragraph stands on.
+inline constexpr std::string_view STANDARD_STYLE = "Standard";
 CollectedStyles collect_package_styles(const XmlElement& content, const XmlElement* styles_root);
 
 // A paragraph held inside another one, in a note's body or a text box: it is
@@ -152,8 +172,6 @@ DocumentContent read_odt_bytes(std::string data);
 
 // Segments of equal formatting of one line, in column order.
 std::vector<std::pair<Text, FormatFlags>> split_by_spans(const Text& line, const SpanList& fmt_list);
-// "T_Bold", "T_Italic", "T_BoldItalic", or none.
-std::optional<std::string> span_style_name(FormatFlags fmt);
 
 // The package's bytes, produced as they are made: with an existing source
 // package its members are kept (copied as raw bytes); without one the package

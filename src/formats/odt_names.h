@@ -14,6 +14,7 @@ struct OdtNames {
     std::string office_body = xml_tag(NS_OFFICE, "body");
     std::string office_text = xml_tag(NS_OFFICE, "text");
     std::string style_style = xml_tag(NS_STYLE, "style");
+    std::string style_default_style = xml_tag(NS_STYLE, "default-style");
     std::string style_name = xml_tag(NS_STYLE, "name");
     std::string style_family = xml_tag(NS_STYLE, "family");
     std::string style_parent = xml_tag(NS_STYLE, "parent-style-name");

@@ -264,9 +264,7 @@ struct BodyReader {
         break_pending = false;
         text_started = text_started || place != Place::FRAME;
         if (place != Place::FLOW) return starts;
-        auto hit = styles.pages.find(para.get(odt_names().text_style_name));
-        if (hit == styles.pages.end()) return starts;
-        const PageStyle& page = hit->second;
+        const PageStyle& page = styles.paragraph_page(para.get(odt_names().text_style_name));
         break_pending = page.break_after;
         note_master(page.master, opens);
         return starts || page.break_before || (!page.master.empty() && !opens);
@@ -275,9 +273,7 @@ struct BodyReader {
     // A paragraph's lines, then those of the notes and text boxes it holds,
     // each with its own formatting.
     void add_paragraph(const XmlElement& para, const Text& prefix, bool page_break) {
-        std::string style = para.get(odt_names().text_style_name);
-        auto hit = styles.paragraphs.find(style);
-        StyleFormat fmt = hit == styles.paragraphs.end() ? StyleFormat() : hit->second;
+        const StyleFormat& fmt = styles.paragraph(para.get(odt_names().text_style_name));
         if (!(doc.lost_content & LOST_HIDDEN) && hides_text(para, fmt.hidden || hidden_sections > 0, styles.text))
             doc.lost_content |= LOST_HIDDEN;
         std::vector<InnerParagraph> inner;

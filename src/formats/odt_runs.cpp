@@ -103,8 +103,8 @@ public:
             // properties that it or its parents set, everything else comes from
             // the enclosing span or the paragraph. So "Emphasis" (italic) inside
             // "Strong Emphasis" (bold) is bold italic, an italic-only automatic
-            // span inside a bold one is bold italic too, and only a weight of
-            // "normal" (or 100 to 400) inside bold switches the bold off.
+            // span inside a bold one is bold italic too, and only a weight that
+            // is not bold ("normal", a number under 650) switches the bold off.
             if (auto hit = styles_.find(style); hit != styles_.end()) {
                 if (hit->second.sets_bold) b = hit->second.bold;
                 if (hit->second.sets_italic) it = hit->second.italic;
@@ -113,11 +113,10 @@ public:
                 if (lower.find("bold") != std::string::npos) b = true;
                 if (lower.find("italic") != std::string::npos) it = true;
             }
-            std::string fw = node.get(n.fo_font_weight), fs = node.get(n.fo_font_style);
-            if (fw == "bold") b = true;
-            else if (is_normal_font_weight(fw)) b = false;
-            if (fs == "italic" || fs == "oblique") it = true;
-            else if (fs == "normal") it = false;
+            // The span's own attributes, read as in a style.
+            if (const std::string* fw = node.attr(n.fo_font_weight))
+                if (std::optional<bool> bold = font_weight_bold(*fw)) b = *bold;
+            if (std::optional<bool> italic = font_style_italic(node.get(n.fo_font_style))) it = *italic;
             walk_content(node, b, it);
         } else if (local == "s") {
             const std::string* c = node.attr(n.text_c);

@@ -1,6 +1,7 @@
 #include "formats/odt.h"
 #include "formats/odt_names.h"
 
+#include <algorithm>
 #include <array>
 
 const OdtNames& odt_names() {
@@ -29,7 +30,8 @@ std::optional<Family> family_of(std::string_view family) {
 }
 
 struct StyleRecord {
-    std::string fw, fs, parent;
+    std::optional<std::string> fw;  // when present: LibreOffice reads an empty weight too
+    std::string fs, parent;
     std::string display;                    // text:display of the text properties
     std::string break_before, break_after;  // of the paragraph (or a table's) properties
     std::optional<std::string> master;      // style:master-page-name, when present
@@ -47,11 +49,8 @@ struct Resolved {
 // replaces its parent's.
 Resolved apply(const StyleRecord& rec, Resolved r) {
     StyleFormat& f = r.format;
-    if (rec.fw == "bold") f.bold = f.sets_bold = true;
-    else if (is_normal_font_weight(rec.fw))
-        f.bold = false, f.sets_bold = true;
-    if (rec.fs == "italic" || rec.fs == "oblique") f.italic = f.sets_italic = true;
-    else if (rec.fs == "normal") f.italic = false, f.sets_italic = true;
+    if (std::optional<bool> bold = rec.fw ? font_weight_bold(*rec.fw) : std::nullopt) f.bold = *bold, f.sets_bold = true;
+    if (std::optional<bool> italic = font_style_italic(rec.fs)) f.italic = *italic, f.sets_italic = true;
     if (display_hides(rec.display)) f.hidden = true;
     else if (rec.display == "true") f.hidden = false;
     if (!rec.break_before.empty()) r.page.break_before = rec.break_before == "page";
@@ -101,7 +100,7 @@ StyleRecord record_of(const XmlElement& style, Family family) {
     StyleRecord rec;
     rec.parent = style.get(n.style_parent);
     if (const XmlElement* props = style.find(n.style_text_props)) {
-        rec.fw = props->get(n.fo_font_weight);
+        if (const std::string* weight = props->attr(n.fo_font_weight)) rec.fw = *weight;
         rec.fs = props->get(n.fo_font_style);
         rec.display = props->get(n.text_display);
     }
@@ -128,6 +127,11 @@ public:
         if (!container) return;
         const OdtNames& n = odt_names();
         for (const auto& child : container->children) {
+            if (child->tag == n.style_default_style && !automatic) {
+                // The later one wins, as a common style of the same name does.
+                if (child->get(n.style_family) == "paragraph") default_paragraph_ = record_of(*child, PARAGRAPH);
+                continue;
+            }
             if (child->tag != n.style_style) continue;
             std::string name = child->get(n.style_name);
             const std::optional<Family> family = family_of(child->get(n.style_family));
@@ -148,6 +152,11 @@ public:
                 styles.tables[name] = r.page;
             }
         };
+        // Compared with LibreOffice: the default paragraph style lies under
+        // every common paragraph style, also one whose parent is missing,
+        // and an automatic one without a (known) parent stands on "Standard".
+        if (default_paragraph_) base_[PARAGRAPH] = apply(*default_paragraph_, Resolved());
+        const std::string standard(STANDARD_STYLE);
         for (int i = 0; i < FAMILIES; ++i) {
             const Family f = Family(i);
             common_[f].break_loops();
@@ -155,9 +164,12 @@ public:
             // Over a common style of the same name.
             for (const std::string* name : automatic_[f].order) {
                 const StyleRecord& rec = automatic_[f].records.at(*name);
-                put(f, *name, apply(rec, rec.parent.empty() ? Resolved() : common(f, rec.parent)));
+                const bool known = common_[f].records.count(rec.parent);
+                const std::string& parent = f == PARAGRAPH && !known ? standard : rec.parent;
+                put(f, *name, apply(rec, parent.empty() ? base_[f] : common(f, parent)));
             }
         }
+        if (!styles.paragraphs.count(standard)) put(PARAGRAPH, standard, base_[PARAGRAPH]);
         return styles;
     }
 
@@ -167,7 +179,7 @@ private:
         auto& done = done_[f];
         const auto& records = common_[f].records;
         std::vector<std::pair<const std::string*, const StyleRecord*>> chain;
-        Resolved r;
+        Resolved r = base_[f];
         for (const std::string* at = &name;;) {
             if (auto hit = done.find(*at); hit != done.end()) {
                 r = hit->second;
@@ -185,9 +197,45 @@ private:
 
     std::array<Pool, FAMILIES> automatic_, common_;
     std::array<std::unordered_map<std::string, Resolved>, FAMILIES> done_;
+    std::optional<StyleRecord> default_paragraph_;
+    std::array<Resolved, FAMILIES> base_{};  // what lies under every chain of the family
 };
 
+// A paragraph's entry: its style's, else that of "Standard".
+template <class Map>
+const typename Map::mapped_type& paragraph_entry(const Map& map, const std::string& name) {
+    static const typename Map::mapped_type none{};
+    static const std::string standard(STANDARD_STYLE);
+    auto hit = map.find(name);
+    if (hit == map.end()) hit = map.find(standard);
+    return hit == map.end() ? none : hit->second;
+}
+
 }  // namespace
+
+std::optional<bool> font_weight_bold(std::string_view weight) {
+    if (weight == "bold") return true;
+    if (weight == "normal") return false;
+    size_t i = weight.find_first_not_of(" \t\n\r");
+    if (i == std::string_view::npos) return false;  // read as 0
+    const bool negative = weight[i] == '-';
+    if (negative) ++i;
+    long long value = 0;
+    for (; i < weight.size(); ++i) {
+        if (weight[i] < '0' || weight[i] > '9') return std::nullopt;
+        value = std::min(value * 10 + (weight[i] - '0'), 1000000LL);
+    }
+    return !negative && value >= 650;
+}
+
+std::optional<bool> font_style_italic(std::string_view style) {
+    if (style == "italic" || style == "oblique") return true;
+    if (style == "normal") return false;
+    return std::nullopt;
+}
+
+const StyleFormat& CollectedStyles::paragraph(const std::string& name) const { return paragraph_entry(paragraphs, name); }
+const PageStyle& CollectedStyles::paragraph_page(const std::string& name) const { return paragraph_entry(pages, name); }
 
 CollectedStyles collect_package_styles(const XmlElement& content, const XmlElement* styles_root) {
     const OdtNames& n = odt_names();

@@ -8,11 +8,13 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <array>
 #include <ctime>
-#include <map>
 #include <exception>
+#include <map>
 #include <mutex>
+#include <set>
 
 namespace {
 
@@ -36,6 +38,9 @@ const AutoStyle TEXT_STYLES[] = {
     {"T_BoldItalic", "text", false, "bold", "italic"},
 };
 const AutoStyle PAGE_BREAK_STYLE = {"P_PageBreak", "paragraph", true, nullptr, nullptr};
+// Plain text, where the paragraph styles the text is written in would make
+// it bold or italic (a bold "Standard" or default style).
+const AutoStyle PLAIN_STYLE = {"T_Plain", "text", false, "normal", "normal"};
 
 void append_style(XmlElement& container, const AutoStyle& s, const std::string& name) {
     const OdtNames& n = odt_names();
@@ -82,7 +87,11 @@ void append_start_style(XmlElement& autos, const Start& start) {
 struct StyleNames {
     std::array<std::string, 3> text;  // bold, italic, both: FormatFlags 1 to 3
     std::string page_break;
-    const std::string* of(FormatFlags f) const { return f >= 1 && f <= 3 ? &text[f - 1] : nullptr; }
+    std::string plain;  // empty: plain text needs no style
+    const std::string* of(FormatFlags f) const {
+        if (f == 0) return plain.empty() ? nullptr : &plain;
+        return f <= 3 ? &text[f - 1] : nullptr;
+    }
 };
 
 // Whether two elements say the same, but for the attribute `skip`: their
@@ -139,15 +148,23 @@ std::string declare_style(XmlElement& autos, const AutoStyle& s, bool used) {
     return name;
 }
 
+// What the new text needs of the automatic styles.
+struct Needs {
+    bool formatting = false;   // bold or italic somewhere
+    bool page_breaks = false;
+    bool text = false;         // a line that is not empty
+};
+
 // Declares the automatic styles the new text uses, and drops those an
 // earlier save declared that it no longer needs (its bold or page breaks
-// undone, say).
-StyleNames declare_styles(XmlElement& root, bool formatting, bool page_breaks, const Start& start) {
+// undone, say). The text is written in "Standard" and in styles whose parent
+// it is; where the kept styles make those bold or italic, plain text is
+// marked plain, so that it reads as it was shown.
+StyleNames declare_styles(XmlElement& root, const Needs& needs, const Start& start, const XmlElement* styles_root) {
     const OdtNames& n = odt_names();
     StyleNames names;
     XmlElement* autos = root.find(n.office_automatic_styles);
-    if (!autos) {
-        if (!formatting && !page_breaks && start.master.empty()) return names;
+    auto make_autos = [&] {
         size_t at = root.children.size();
         for (size_t i = 0; i < root.children.size(); ++i)
             if (root.children[i]->tag == n.office_body) {
@@ -155,28 +172,49 @@ StyleNames declare_styles(XmlElement& root, bool formatting, bool page_breaks, c
                 break;
             }
         autos = &root.insert(at, n.office_automatic_styles);
+    };
+    if (!autos && (needs.formatting || needs.page_breaks || !start.master.empty())) make_autos();
+    if (autos) {
+        for (size_t i = 0; i < names.text.size(); ++i)
+            names.text[i] = declare_style(*autos, TEXT_STYLES[i], needs.formatting);
+        names.page_break = declare_style(*autos, PAGE_BREAK_STYLE, needs.page_breaks);
+        if (!start.master.empty()) append_start_style(*autos, start);
     }
-    for (size_t i = 0; i < names.text.size(); ++i) names.text[i] = declare_style(*autos, TEXT_STYLES[i], formatting);
-    names.page_break = declare_style(*autos, PAGE_BREAK_STYLE, page_breaks);
-    if (!start.master.empty()) append_start_style(*autos, start);
+    bool plain = false;
+    if (needs.text) {
+        const CollectedStyles written = collect_package_styles(root, styles_root);
+        auto marks = [&](const std::string& style) {
+            const StyleFormat& f = written.paragraph(style);
+            return f.bold || f.italic;
+        };
+        plain = marks(std::string(STANDARD_STYLE)) || (!names.page_break.empty() && marks(names.page_break)) ||
+                (!start.master.empty() && marks(START_STYLE));
+    }
+    if (!autos && plain) make_autos();
+    if (autos) names.plain = declare_style(*autos, PLAIN_STYLE, plain);
+    // The start style stays last, so that the next save declares in the same order.
+    if (plain && !start.master.empty()) append_start_style(*autos, start);
     return names;
+}
+
+// styles.xml of the source, when it can be read: as for the reader, its
+// styles are optional.
+std::unique_ptr<XmlElement> source_styles(const ZipReader& source) {
+    try {
+        if (source.contains("styles.xml")) return xml_parse(source.read("styles.xml"));
+    } catch (const std::exception&) {
+    }
+    return nullptr;
 }
 
 // The page style the source package's text starts with: the master page
 // that its first paragraph's or table's style names (through its parents,
 // in content.xml or styles.xml), or none.
-std::string start_master_page(const ZipReader& source, const XmlElement& content, const BlockStyle& block) {
-    if (block.name.empty()) return "";
-    std::unique_ptr<XmlElement> styles;
-    try {
-        if (source.contains("styles.xml")) styles = xml_parse(source.read("styles.xml"));
-    } catch (const std::exception&) {
-        styles.reset();  // as for the reader: its styles are optional
-    }
-    const CollectedStyles all = collect_package_styles(content, styles.get());
-    const PageStyleMap& pages = block.table ? all.tables : all.pages;
-    auto hit = pages.find(block.name);
-    return hit == pages.end() ? "" : hit->second.master;
+std::string start_master_page(const XmlElement& content, const XmlElement* styles, const BlockStyle& block) {
+    const CollectedStyles all = collect_package_styles(content, styles);
+    if (!block.table) return all.paragraph_page(block.name).master;
+    auto hit = all.tables.find(block.name);
+    return hit == all.tables.end() ? "" : hit->second.master;
 }
 
 // Spaces a reader of ODF would collapse or strip, and tabs, go into text:s and
@@ -237,13 +275,15 @@ void append_paragraph(XmlElement& body, const Text& line, const SpanList* spans,
     XmlElement& p = body.append(n.text_p);
     p.set(n.text_style_name, paragraph_style);
     std::vector<bool> guard = protected_spaces(line);
-    if (!spans || spans->empty()) {
+    if ((!spans || spans->empty()) && !names.of(0)) {
         append_text(p, line, 0, line.size(), guard, spaces);
         return;
     }
+    static const SpanList none;
     size_t col = 0;
-    for (const auto& [seg, flags] : split_by_spans(line, *spans)) {
-        if (const std::string* span_style = names.of(flags)) {
+    for (const auto& [seg, flags] : split_by_spans(line, spans ? *spans : none)) {
+        const std::string* span_style = names.of(flags);
+        if (span_style && !seg.empty()) {
             XmlElement& span = p.append(n.text_span);
             span.set(n.text_style_name, *span_style);
             append_text(span, line, col, col + seg.size(), guard, spaces);
@@ -412,11 +452,6 @@ std::vector<std::pair<Text, FormatFlags>> split_by_spans(const Text& line, const
     return out;
 }
 
-std::optional<std::string> span_style_name(FormatFlags fmt) {
-    if (fmt < 1 || fmt > 3) return std::nullopt;
-    return TEXT_STYLES[fmt - 1].name;
-}
-
 std::string make_meta_xml() {
     std::time_t now = std::time(nullptr);
     std::tm tm{};
@@ -506,26 +541,25 @@ void write_odt_package(const std::vector<Text>& lines, const std::optional<std::
                       return open.size() == 3 && opens_body_text(open);
                   });
     content_xml = std::string();
+    // Kept as it is: its styles are those the new text is written in.
+    const std::unique_ptr<XmlElement> styles_root = source ? source_styles(*source) : nullptr;
     XmlElement* body = root->find_path({n.office_body, n.office_text});
     Start start;
     if (!body) {
         root = xml_parse(CONTENT_TEMPLATE);
         body = root->find_path({n.office_body, n.office_text});
     } else if (source && first_style) {
-        start.master = start_master_page(*source, *root, *first_style);
+        start.master = start_master_page(*root, styles_root.get(), *first_style);
         start.page_break = pagebreak_lines && pagebreak_lines->count(0);
     }
     body->children.clear();
 
-    bool formatting = false;
+    Needs needs;
     if (fmt_lines)
-        for (const SpanList& s : *fmt_lines)
-            if (!s.empty()) {
-                formatting = true;
-                break;
-            }
-    bool page_breaks = pagebreak_lines && !pagebreak_lines->empty();
-    const StyleNames names = declare_styles(*root, formatting, page_breaks, start);
+        needs.formatting = std::any_of(fmt_lines->begin(), fmt_lines->end(), [](const SpanList& s) { return !s.empty(); });
+    needs.page_breaks = pagebreak_lines && !pagebreak_lines->empty();
+    needs.text = std::any_of(lines.begin(), lines.end(), [](const Text& l) { return !l.empty(); });
+    const StyleNames names = declare_styles(*root, needs, start, styles_root.get());
 
     ZipWriter zip(put);
     zip.add_stored("mimetype", ODT_MIMETYPE);

@@ -114,24 +114,31 @@ TEST(HostilePackage, OpensOrIsRefusedWithinTheMemoryBudget) {
 
 // A chain of 100,000 styles, in either order, is followed to its end
 // without recursion: the package opens within the memory budget and the
-// formatting of the chain's top reaches its bottom.
+// formatting of the chain's top reaches its bottom; a save over it, which
+// reads the styles again, fits the budget too and reads back the same.
 TEST(HostilePackage, AHundredThousandStylesDeepOpenWithinTheMemoryBudget) {
     if (!limited_child::available()) GTEST_SKIP() << "no address-space limit under the address sanitizer";
     const std::string body = "<text:p>First</text:p><text:p text:style-name=\"C0\">Deep</text:p>";
+    TempDir dir;
     for (bool parents_first : {false, true}) {
         SCOPED_TRACE(parents_first);
         const std::string styles = odt_test::styles_with_master(odt_test::paragraph_chain(100'000, parents_first));
-        const std::string package = odt(content_xml(body), &styles);
+        const std::string path = dir.write("deep.odt", odt(content_xml(body), &styles));
         auto outcome = limited_child::run(
             [&] {
-                DocumentContent d = read_odt_bytes(package);
-                const bool italic = d.fmt_lines.size() == 2 && d.fmt_lines[1] == SpanList{{0, 4, FMT_ITALIC}};
-                return "ok " + std::to_string(d.lines.size()) + (italic ? " italic" : "") +
-                       (d.pagebreak_lines == std::set<int>{1} ? " break" : "");
+                std::string out;
+                for (int save = 0; save < 2; ++save) {
+                    DocumentContent d = read_odt(path);
+                    const bool italic = d.fmt_lines.size() == 2 && d.fmt_lines[1] == SpanList{{0, 4, FMT_ITALIC}};
+                    out += "ok " + std::to_string(d.lines.size()) + (italic ? " italic" : "") +
+                           (d.pagebreak_lines == std::set<int>{1} ? " break" : "") + ";";
+                    if (save == 0) write_odt(d.lines, path, path, &d.fmt_lines, &d.pagebreak_lines);
+                }
+                return out;
             },
             OPEN_BUDGET, DEADLINE_SECONDS);
         EXPECT_TRUE(outcome.finished) << "child ended by signal " << outcome.signal;
-        EXPECT_EQ(outcome.text, "ok 2 italic break");
+        EXPECT_EQ(outcome.text, "ok 2 italic break;ok 2 italic break;");
     }
 }
 

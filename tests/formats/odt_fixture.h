@@ -107,8 +107,14 @@ inline const std::set<int> FOOTER_NAMES_BREAKS = {1};
 // A styles.xml with these common styles and a master page. LibreOffice
 // gives a common style its parent only in a package that has master styles,
 // as every package it writes has.
-inline std::string styles_with_master(const std::string& common) {
-    return "<office:document-styles" + NS_DECLS + "><office:styles>" + paragraph_style("Standard", "") + common +
+// With "Standard" of these properties, and before it the default paragraph
+// style's properties when given.
+inline std::string styles_with_master(const std::string& common, const std::string& standard = "",
+                                      const std::string& defaults = "") {
+    const std::string default_style =
+        defaults.empty() ? "" : "<style:default-style style:family=\"paragraph\">" + defaults + "</style:default-style>";
+    return "<office:document-styles" + NS_DECLS + "><office:styles>" + default_style +
+           paragraph_style("Standard", standard) + common +
            "</office:styles><office:master-styles><style:master-page style:name=\"Standard\"/>"
            "</office:master-styles></office:document-styles>";
 }
@@ -196,6 +202,130 @@ inline std::vector<StyleCase> style_cases() {
          {}},
     };
     return cases;
+}
+
+// Packages whose default paragraph style or "Standard" is bold or italic,
+// with the body LibreOffice shows for each (its PDF conversion). Every one
+// holds plain, bold and italic words: in a paragraph style of normal weight
+// and posture ("Body", which the first paragraph's style, naming a master
+// page, and the page-breaking one inherit), and in "Standard" itself. A
+// paragraph without a style, or naming one the package does not define,
+// shows as "Standard", and so does one whose automatic style has no parent;
+// a common style whose parent is missing stands on the default style alone.
+inline std::vector<StyleCase> standard_cases() {
+    const std::string bold = "<style:text-properties fo:font-weight=\"bold\"/>";
+    const std::string italic = "<style:text-properties fo:font-style=\"italic\"/>";
+    const std::string upright = "<style:text-properties fo:font-weight=\"normal\" fo:font-style=\"normal\"/>";
+    auto text_style = [](const std::string& name, const std::string& props) {
+        return "<style:style style:name=\"" + name + "\" style:family=\"text\">" + props + "</style:style>";
+    };
+    const std::string content = content_xml(
+        "<text:p text:style-name=\"First\">Body plain <text:span text:style-name=\"TB\">bold</text:span> "
+        "<text:span text:style-name=\"TI\">italic</text:span></text:p>"
+        "<text:p text:style-name=\"Standard\">Standard <text:span text:style-name=\"TN\">plain</text:span></text:p>"
+        "<text:p>No style</text:p>"
+        "<text:p text:style-name=\"Break\">Break plain <text:span text:style-name=\"TB\">bold</text:span></text:p>"
+        "<text:p text:style-name=\"Orphan\">Orphan</text:p>"
+        "<text:p text:style-name=\"P9\">Auto</text:p>"
+        "<text:p text:style-name=\"Nope\">Undefined</text:p>",
+        "<style:style style:name=\"First\" style:family=\"paragraph\" style:parent-style-name=\"Body\" "
+        "style:master-page-name=\"Standard\"/>" +
+            paragraph_style("Break", "<style:paragraph-properties fo:break-before=\"page\"/>", "Body") +
+            paragraph_style("P9", "<style:paragraph-properties fo:margin-left=\"0in\"/>") + text_style("TB", bold) +
+            text_style("TI", italic) + text_style("TN", upright));
+    const std::string common = paragraph_style("Body", upright, "Standard") + paragraph_style("Orphan", "", "Gone");
+    const std::vector<Text> lines = {U"Body plain bold italic", U"Standard plain", U"No style", U"Break plain bold",
+                                     U"Orphan", U"Auto", U"Undefined"};
+    // The body when "Standard" shows as `standard` and the default style as `defaults`.
+    auto spans = [](FormatFlags standard, FormatFlags defaults) {
+        auto whole = [](int length, FormatFlags f) { return f ? SpanList{{0, length, f}} : SpanList{}; };
+        return std::vector<SpanList>{{{11, 15, FMT_BOLD}, {16, 22, FMT_ITALIC}}, whole(9, standard), whole(8, standard),
+                                     {{12, 16, FMT_BOLD}}, whole(6, defaults), whole(4, standard), whole(9, standard)};
+    };
+    return {
+        {"bold Standard", content, styles_with_master(common, bold), lines, spans(FMT_BOLD, 0), {3}},
+        {"italic Standard", content, styles_with_master(common, italic), lines, spans(FMT_ITALIC, 0), {3}},
+        {"bold default style", content, styles_with_master(common, "", bold), lines, spans(FMT_BOLD, FMT_BOLD), {3}},
+        {"italic default style, upright Standard", content, styles_with_master(common, upright, italic), lines,
+         spans(0, FMT_ITALIC), {3}},
+    };
+}
+
+// A default paragraph style that breaks the page breaks it before every
+// paragraph, the first too (where LibreOffice shows no page of its own).
+inline StyleCase default_break_case() {
+    return {"default style breaking the page",
+            content_xml("<text:p text:style-name=\"Standard\">Standard</text:p><text:p>No style</text:p>"
+                        "<text:p text:style-name=\"Orphan\">Orphan</text:p>"),
+            styles_with_master(paragraph_style("Orphan", "", "Gone"), "",
+                               "<style:paragraph-properties fo:break-before=\"page\"/>"),
+            {U"Standard", U"No style", U"Orphan"},
+            {{}, {}, {}},
+            {0, 1, 2}};
+}
+
+// Font weights as LibreOffice 7.4 reads them (its PDF, HTML and ODT
+// conversions): it rounds a number to the nearest of 100, 200, ... 900 and
+// shows 700 and up bold; it skips white space before a number and takes a
+// "-", reads nothing at all as 0, and leaves the inherited weight where it
+// cannot read the value. Values as written in the XML.
+enum class Weight { BOLD, NOT_BOLD, INHERITED };
+struct WeightCase {
+    std::string value;
+    Weight reads;
+};
+inline const std::vector<WeightCase> WEIGHT_CASES = {
+    {"bold", Weight::BOLD},         {"normal", Weight::NOT_BOLD},   {"0", Weight::NOT_BOLD},
+    {"50", Weight::NOT_BOLD},       {"100", Weight::NOT_BOLD},      {"400", Weight::NOT_BOLD},
+    {"500", Weight::NOT_BOLD},      {"600", Weight::NOT_BOLD},      {"649", Weight::NOT_BOLD},
+    {"650", Weight::BOLD},          {"0650", Weight::BOLD},         {"700", Weight::BOLD},
+    {"800", Weight::BOLD},          {"900", Weight::BOLD},          {"1000", Weight::BOLD},
+    {"99999999999", Weight::BOLD},  {" 700", Weight::BOLD},         {"&#9;700", Weight::BOLD},
+    {"-700", Weight::NOT_BOLD},     {"-", Weight::NOT_BOLD},        {"", Weight::NOT_BOLD},
+    {" ", Weight::NOT_BOLD},        {"+700", Weight::INHERITED},    {"700.0", Weight::INHERITED},
+    {"700 ", Weight::INHERITED},    {"7e2", Weight::INHERITED},     {"700px", Weight::INHERITED},
+    {"- 700", Weight::INHERITED},   {"bolder", Weight::INHERITED},  {"lighter", Weight::INHERITED},
+    {"BOLD", Weight::INHERITED},    {"Bold", Weight::INHERITED},
+};
+
+// A package reading each weight in four places: a paragraph style under a
+// plain parent, one under a bold parent, the plain parent of a paragraph
+// style, and in a bold paragraph a span's style and (with `own_attributes`)
+// the span's own attribute, which LibreOffice does not read.
+inline StyleCase weight_case(const std::vector<WeightCase>& weights, bool own_attributes = true) {
+    StyleCase c;
+    c.what = "font weights";
+    std::string body, autos, common = paragraph_style("Bold", "<style:text-properties fo:font-weight=\"bold\"/>");
+    auto flags = [](const WeightCase& w, bool inherited) {
+        return (w.reads == Weight::INHERITED ? inherited : w.reads == Weight::BOLD) ? FMT_BOLD : FormatFlags(0);
+    };
+    auto whole = [](const Text& line, FormatFlags f) { return f ? SpanList{{0, int(line.size()), f}} : SpanList{}; };
+    for (size_t i = 0; i < weights.size(); ++i) {
+        const std::string n = std::to_string(i), props = "<style:text-properties fo:font-weight=\"" + weights[i].value + "\"/>";
+        common += paragraph_style("W" + n, props, "Standard") + paragraph_style("U" + n, props, "Bold") +
+                  paragraph_style("C" + n, "", "W" + n);
+        autos += "<style:style style:name=\"T" + n + "\" style:family=\"text\">" + props + "</style:style>";
+        body += "<text:p text:style-name=\"W" + n + "\">style " + n + "</text:p><text:p text:style-name=\"U" + n +
+                "\">under bold " + n + "</text:p><text:p text:style-name=\"C" + n + "\">child " + n +
+                "</text:p><text:p text:style-name=\"Bold\">in bold <text:span text:style-name=\"T" + n +
+                "\">styled</text:span>" +
+                (own_attributes ? " <text:span fo:font-weight=\"" + weights[i].value + "\">own</text:span>" : "") +
+                "</text:p>";
+        const Text spans_line = own_attributes ? U"in bold styled own" : U"in bold styled";
+        const std::vector<Text> lines = {T("style " + n), T("under bold " + n), T("child " + n), spans_line};
+        const FormatFlags f = flags(weights[i], false), under_bold = flags(weights[i], true);
+        c.lines.insert(c.lines.end(), lines.begin(), lines.end());
+        c.spans.push_back(whole(lines[0], f));
+        c.spans.push_back(whole(lines[1], under_bold));
+        c.spans.push_back(whole(lines[2], f));
+        // The paragraph's bold, and each span's.
+        c.spans.push_back(under_bold ? whole(spans_line, FMT_BOLD)
+                          : own_attributes ? SpanList{{0, 8, FMT_BOLD}, {14, 15, FMT_BOLD}}
+                                           : SpanList{{0, 8, FMT_BOLD}});
+    }
+    c.content = content_xml(body, autos);
+    c.styles = styles_with_master(common);
+    return c;
 }
 
 struct Member {

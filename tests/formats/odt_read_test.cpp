@@ -377,6 +377,22 @@ TEST(OdtRead, StylesAreReadByFamilyToAnyDepthAutomaticBeforeCommon) {
     }
 }
 
+// Font weights, the default paragraph style, "Standard" under a paragraph
+// that names no style (or one not defined), and missing parents, read as
+// LibreOffice shows them (the interop tests hold each case against it).
+TEST(OdtRead, WeightsAndTheDefaultStyleReadAsLibreOfficeShowsThem) {
+    std::vector<StyleCase> cases = standard_cases();
+    cases.push_back(default_break_case());
+    cases.push_back(weight_case(WEIGHT_CASES));
+    for (const StyleCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        DocumentContent d = read_content(c.content, &c.styles);
+        EXPECT_EQ(d.lines, c.lines);
+        EXPECT_EQ(d.fmt_lines, c.spans);
+        EXPECT_EQ(d.pagebreak_lines, c.breaks);
+    }
+}
+
 TEST(OdtRead, StylesAfterTheBodyStillApply) {
     // Packages put their styles first; one that puts them after the body is
     // read the same way as long as the text is not read before them.

@@ -32,10 +32,11 @@ TEST(OdtStyles, ResolutionWithParents) {
     const StyleCase cases[] = {
         {"bold keyword", style("S", "bold"), "S", {true, false}},
         {"oblique", style("S", "", "oblique"), "S", {false, true}},
-        {"700 alone is not bold", style("S", "700"), "S", {false, false}},
+        {"700 alone is bold", style("S", "700"), "S", {true, false}},
         {"700 under bold parent", style("P", "bold") + style("S", "700", "", "P"), "S", {true, false}},
         {"400 under bold parent", style("P", "bold") + style("S", "400", "", "P"), "S", {false, false}},
-        {"500 under bold parent", style("P", "bold") + style("S", "500", "", "P"), "S", {true, false}},
+        {"500 under bold parent", style("P", "bold") + style("S", "500", "", "P"), "S", {false, false}},
+        {"unreadable weight under bold parent", style("P", "bold") + style("S", "700.0", "", "P"), "S", {true, false}},
         {"Bold capital never sets", style("S", "Bold"), "S", {false, false}},
         {"per-property inheritance", style("P", "bold", "italic") + style("S", "", "normal", "P"), "S", {true, false}},
         {"no properties inherits both", style("P", "bold", "italic") + style("S", "", "", "P"), "S", {true, true}},
@@ -58,7 +59,7 @@ TEST(OdtStyles, ResolutionWithParents) {
 }
 
 TEST(OdtStyles, RecordsWhichPropertiesAStyleSets) {
-    TextStyleMap m = collected(style("Child", "", "", "I") + style("N", "normal") + style("Odd", "700", "Italic") +
+    TextStyleMap m = collected(style("Child", "", "", "I") + style("N", "normal") + style("Odd", "bolder", "Italic") +
                                    style("Named", "", "", "Common"),
                                style("I", "", "italic"), nullptr)
                          .text;
@@ -119,7 +120,11 @@ TEST(OdtStyles, NamelessStylesAndEmptyRoots) {
     EXPECT_TRUE(c.text.empty());
     auto bare = xml_parse("<r/>");
     CollectedStyles none = collect_package_styles(*bare, nullptr);
-    EXPECT_TRUE(none.text.empty() && none.paragraphs.empty() && none.pages.empty() && none.tables.empty());
+    EXPECT_TRUE(none.text.empty() && none.tables.empty());
+    // "Standard" is always there, for the paragraphs that name no style.
+    EXPECT_EQ(none.paragraphs.size(), 1u);
+    EXPECT_EQ(none.paragraph(""), StyleFormat());
+    EXPECT_EQ(none.paragraph_page("Nowhere"), PageStyle());
 }
 
 // Compared with LibreOffice's page count of small packages: breaks and master

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <set>
 
@@ -31,10 +32,6 @@ TEST(OdtWrite, SplitBySpans) {
         {U"abcdef", {{2, 10, 1}, {5, 3, 2}}, {{U"ab", 0}, {U"cdef", 1}}},
     };
     for (const SplitCase& c : cases) EXPECT_EQ(split_by_spans(c.line, c.spans), c.segments);
-    EXPECT_EQ(span_style_name(3), "T_BoldItalic");
-    EXPECT_EQ(span_style_name(1), "T_Bold");
-    EXPECT_EQ(span_style_name(2), "T_Italic");
-    EXPECT_EQ(span_style_name(0), std::nullopt);
 }
 
 // The body markup of one written line.
@@ -213,6 +210,44 @@ TEST(OdtWrite, AForeignStyleUnderOurNameKeepsItsMeaningAndOursTakesAnother) {
     std::set<int> no_breaks;
     write_odt(lines, path, path, &none, &no_breaks);
     EXPECT_EQ(auto_style_names(TempDir::read(path)), theirs);
+}
+
+// Saved over a package whose "Standard" or default style is bold or italic,
+// with a line typed and an empty one, the text reads as it did: plain text
+// is marked plain where the kept styles would show it bold or italic, and
+// only there; styles.xml stays as it was, and a second save declares
+// nothing again.
+TEST(OdtWrite, PlainTextStaysPlainWhateverTheKeptStylesMakeOfStandard) {
+    const std::vector<StyleCase> cases = standard_cases();
+    const bool marked[] = {true, true, true, false};  // whether "Standard" shows bold or italic
+    ASSERT_EQ(cases.size(), std::size(marked));
+    TempDir dir;
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const StyleCase& c = cases[i];
+        SCOPED_TRACE(c.what);
+        const std::string path = dir.write("s.odt", odt(c.content, &c.styles));
+        DocumentContent d = read_odt(path);
+        d.lines.insert(d.lines.end(), {U"", U"Typed"});
+        d.fmt_lines.resize(d.lines.size());
+        std::vector<std::string> names;
+        for (int save = 0; save < 2; ++save) {
+            write_odt(d.lines, path, path, &d.fmt_lines, &d.pagebreak_lines);
+            const std::string bytes = TempDir::read(path);
+            const DocumentContent again = read_odt(path);
+            EXPECT_EQ(again.lines, d.lines);
+            EXPECT_EQ(again.fmt_lines, d.fmt_lines);
+            EXPECT_EQ(again.pagebreak_lines, d.pagebreak_lines);
+            EXPECT_EQ(ZipReader(bytes).read("styles.xml"), c.styles);
+            const std::vector<std::string> declared = auto_style_names(bytes);
+            EXPECT_EQ(std::count(declared.begin(), declared.end(), "T_Plain"), marked[i] ? 1 : 0);
+            if (save == 1) {
+                EXPECT_EQ(declared, names);
+            }
+            names = declared;
+            // An empty line needs no span.
+            EXPECT_EQ(ZipReader(bytes).read("content.xml").find("T_Plain\"/>"), std::string::npos);
+        }
+    }
 }
 
 // What the first paragraph written starts with: the master page its style

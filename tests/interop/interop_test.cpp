@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <sstream>
 
 namespace {
 
@@ -545,11 +546,21 @@ TEST_F(Soffice, OddPackagesReadAsLibreOfficeShowsThemAndSurviveASave) {
     EXPECT_EQ(page_count(odt_dir + "/odd-orig-hidden-section.odt"), 1);
 }
 
-// A page of a PDF LibreOffice wrote: its size and the lines of text it prints.
+// A piece of text a PDF prints in one font: the baseline it stands on, and
+// the bold and italic of the font's face.
+struct PdfText {
+    std::string y;
+    std::string text;
+    FormatFlags flags = 0;
+};
+
+// A page of a PDF LibreOffice wrote: its size and the pieces of text it
+// prints, each as a line of its own.
 struct PdfPage {
     std::string size;
     std::vector<std::string> lines;
-    bool operator==(const PdfPage&) const = default;
+    std::vector<PdfText> pieces;
+    bool operator==(const PdfPage& o) const { return size == o.size && lines == o.lines; }
 };
 
 std::ostream& operator<<(std::ostream& os, const PdfPage& page) {
@@ -576,64 +587,178 @@ std::string inflated(std::string_view data) {
     return rc == Z_STREAM_END ? out : "";
 }
 
-// What LibreOffice prints on each page of a PDF it wrote. It writes the pages
-// in order, each with its size (/MediaBox) and one compressed content stream,
-// where every piece of text stands between BT and ET as codes of one byte
-// that the ToUnicode map of its font turns into characters. The documents
-// here use one font, so one map reads every page.
-std::vector<PdfPage> pdf_pages(const std::string& path) {
-    const std::string pdf = TempDir::read(path);
-    std::vector<std::string> streams;
-    for (size_t at = pdf.find("stream"); at != std::string::npos; at = pdf.find("stream", at + 1)) {
-        if (at >= 3 && pdf.compare(at - 3, 3, "end") == 0) continue;
-        size_t data = at + 6;
-        if (pdf.compare(data, 2, "\r\n") == 0) data += 2;
-        else if (pdf.compare(data, 1, "\n") == 0) data += 1;
-        else continue;
-        const size_t end = pdf.find("endstream", data);
+// The objects of a PDF LibreOffice wrote, by number: each one's dictionary
+// and its stream, inflated. Streams are skipped whole, so that nothing in a
+// font program passes for an object.
+struct PdfObject {
+    std::string dict, stream;
+};
+
+std::map<int, PdfObject> pdf_objects(const std::string& pdf) {
+    std::map<int, PdfObject> objects;
+    for (size_t at = pdf.find(" 0 obj"); at != std::string::npos; at = pdf.find(" 0 obj", at)) {
+        size_t num = at;
+        while (num > 0 && std::isdigit((unsigned char)pdf[num - 1])) --num;
+        const int number = std::atoi(pdf.c_str() + num);
+        const size_t body = at + 6, end = pdf.find("endobj", body), stream = pdf.find("stream", body);
         if (end == std::string::npos) break;
-        streams.push_back(inflated(std::string_view(pdf).substr(data, end - data)));
-        at = end;
+        PdfObject& obj = objects[number];
+        at = end + 6;
+        if (stream == std::string::npos || stream > end) {
+            obj.dict = pdf.substr(body, end - body);
+            continue;
+        }
+        obj.dict = pdf.substr(body, stream - body);
+        size_t data = stream + 6;
+        data += pdf.compare(data, 2, "\r\n") == 0 ? 2 : 1;
+        const size_t data_end = pdf.find("endstream", data);
+        if (data_end == std::string::npos) break;
+        obj.stream = inflated(std::string_view(pdf).substr(data, data_end - data));
+        at = pdf.find("endobj", data_end) + 6;
     }
+    return objects;
+}
+
+// The number in "N 0 R" after `key` in a dictionary, or -1.
+int reference_after(const std::string& dict, const std::string& key) {
+    const size_t at = dict.find(key);
+    return at == std::string::npos ? -1 : std::atoi(dict.c_str() + at + key.size());
+}
+
+// What LibreOffice prints on each page of a PDF it wrote, in the order of
+// the pages' /Kids. Every piece of text stands between BT and ET, placed by
+// "x y Td", in a font chosen by "/Fn size Tf", as codes of one byte that the
+// font's ToUnicode map turns into characters.
+std::vector<PdfPage> pdf_pages(const std::string& path) {
+    const std::map<int, PdfObject> objects = pdf_objects(TempDir::read(path));
     auto hex = [](const std::string& s, size_t from, size_t to) { return std::stoul(s.substr(from, to - from), nullptr, 16); };
-    std::map<unsigned, std::string> chars;
-    int maps = 0;
-    for (const std::string& st : streams) {
-        const size_t begin = st.find("beginbfchar");
-        if (begin == std::string::npos) continue;
-        ++maps;
-        const size_t end = st.find("endbfchar", begin);
-        for (size_t at = st.find('<', begin); at < end; at = st.find('<', at)) {
-            const size_t code_end = st.find('>', at), dst = st.find('<', code_end), dst_end = st.find('>', dst);
-            chars[unsigned(hex(st, at + 1, code_end))] = utf8_encode(char32_t(hex(st, dst + 1, dst_end)));
-            at = dst_end;
+    struct Font {
+        std::map<unsigned, std::string> chars;
+        FormatFlags flags = 0;
+    };
+    std::map<int, Font> fonts;  // by object
+    std::map<std::string, int> font_names;  // "F1" -> object
+    const std::vector<int>* kids = nullptr;
+    std::vector<int> kid_list;
+    for (const auto& [number, obj] : objects) {
+        const std::string& d = obj.dict;
+        if (d.find("/Type/Font") != std::string::npos && d.find("/BaseFont/") != std::string::npos) {
+            Font font;
+            const std::string name = d.substr(d.find("/BaseFont/") + 10, 64);
+            const std::string base = name.substr(0, name.find_first_of("/ \n\r>["));
+            if (base.find("Bold") != std::string::npos) font.flags |= FMT_BOLD;
+            if (base.find("Italic") != std::string::npos || base.find("Oblique") != std::string::npos)
+                font.flags |= FMT_ITALIC;
+            auto map = objects.find(reference_after(d, "/ToUnicode "));
+            const std::string st = map == objects.end() ? "" : map->second.stream;
+            for (size_t begin = st.find("beginbfchar"); begin != std::string::npos; begin = st.find("beginbfchar", begin + 1)) {
+                const size_t end = st.find("endbfchar", begin);
+                for (size_t at = st.find('<', begin); at < end; at = st.find('<', at)) {
+                    const size_t code_end = st.find('>', at), dst = st.find('<', code_end), dst_end = st.find('>', dst);
+                    // UTF-16: a ligature ("fi") stands for several characters.
+                    std::u16string units;
+                    for (size_t u = dst + 1; u + 4 <= dst_end; u += 4) units += char16_t(hex(st, u, u + 4));
+                    std::string& chars = font.chars[unsigned(hex(st, at + 1, code_end))];
+                    for (size_t u = 0; u < units.size(); ++u) {
+                        char32_t cp = units[u];
+                        if (cp >= 0xD800 && cp < 0xDC00 && u + 1 < units.size())
+                            cp = 0x10000 + ((cp - 0xD800) << 10) + (units[++u] - 0xDC00);
+                        chars += utf8_encode(cp);
+                    }
+                    at = dst_end;
+                }
+            }
+            fonts[number] = std::move(font);
+        }
+        // A font dictionary of resources: "/F1 9 0 R/F2 19 0 R".
+        for (size_t at = d.find("/F"); at != std::string::npos; at = d.find("/F", at + 2)) {
+            size_t digits = at + 2;
+            while (digits < d.size() && std::isdigit((unsigned char)d[digits])) ++digits;
+            if (digits == at + 2 || digits >= d.size() || d[digits] != ' ') continue;
+            font_names[d.substr(at + 1, digits - at - 1)] = std::atoi(d.c_str() + digits + 1);
+        }
+        if (d.find("/Type/Pages") != std::string::npos && !kids) {
+            std::istringstream list(d.substr(d.find("/Kids[") + 6, d.find(']', d.find("/Kids[")) - d.find("/Kids[") - 6));
+            for (int kid, gen; list >> kid >> gen;) {
+                kid_list.push_back(kid);
+                std::string r;
+                list >> r;
+            }
+            kids = &kid_list;
         }
     }
-    EXPECT_EQ(maps, 1) << "the test reads PDFs with one font";
     std::vector<PdfPage> pages;
-    for (const std::string& st : streams) {
-        if (st.find("BT") == std::string::npos || st.find("Tf") == std::string::npos) continue;
+    EXPECT_TRUE(kids) << "no page tree in " << path;
+    if (!kids) return pages;
+    for (int kid : *kids) {
+        const std::string& d = objects.at(kid).dict;
         PdfPage page;
+        const std::string box = "/MediaBox[0 0 ";
+        if (const size_t at = d.find(box); at != std::string::npos)
+            page.size = d.substr(at + box.size(), d.find(']', at) - at - box.size());
+        const std::string& st = objects.at(reference_after(d, "/Contents ")).stream;
         for (size_t bt = st.find("BT\n"); bt != std::string::npos; bt = st.find("BT\n", bt + 1)) {
             const size_t et = st.find("ET\n", bt);
-            std::string line;
-            // Hex strings hold the codes; numbers between them only move the pen.
-            for (size_t lt = st.find('<', bt); lt < et; lt = st.find('<', lt)) {
-                const size_t gt = st.find('>', lt);
-                for (size_t c = lt + 1; c + 1 < gt; c += 2) line += chars[unsigned(hex(st, c, c + 2))];
-                lt = gt;
+            PdfText piece;
+            const Font* font = nullptr;
+            const size_t td = st.find(" Td", bt);
+            if (td < et) {
+                const size_t y = st.find_last_of(" \n", td - 1);
+                piece.y = st.substr(y + 1, td - y - 1);
             }
-            page.lines.push_back(line);
+            // Hex strings hold the codes; numbers between them only move the pen.
+            for (size_t at = bt; at < et; ++at) {
+                if (st.compare(at, 2, "Tf") == 0) {
+                    const size_t slash = st.rfind('/', at);
+                    const std::string name = st.substr(slash + 1, st.find(' ', slash) - slash - 1);
+                    auto f = font_names.count(name) ? fonts.find(font_names.at(name)) : fonts.end();
+                    font = f == fonts.end() ? nullptr : &f->second;
+                    if (font) piece.flags = font->flags;
+                } else if (st[at] == '<' && font) {
+                    const size_t gt = st.find('>', at);
+                    for (size_t c = at + 1; c + 1 < gt; c += 2) {
+                        auto ch = font->chars.find(unsigned(hex(st, c, c + 2)));
+                        piece.text += ch == font->chars.end() ? "?" : ch->second;
+                    }
+                    at = gt;
+                }
+            }
+            page.lines.push_back(piece.text);
+            page.pieces.push_back(std::move(piece));
         }
         pages.push_back(std::move(page));
     }
-    std::vector<std::string> sizes;
-    const std::string box = "/MediaBox[0 0 ";
-    for (size_t at = pdf.find(box); at != std::string::npos; at = pdf.find(box, at + 1))
-        sizes.push_back(pdf.substr(at + box.size(), pdf.find(']', at) - at - box.size()));
-    EXPECT_EQ(sizes.size(), pages.size());
-    for (size_t i = 0; i < pages.size() && i < sizes.size(); ++i) pages[i].size = sizes[i];
     return pages;
+}
+
+// What a PDF LibreOffice wrote shows of a body: the pieces on one baseline
+// make a line, each with the bold and italic of its font, and a page after
+// the first starts with a page break.
+DocumentContent pdf_body(const std::string& path) {
+    DocumentContent out;
+    out.lines.clear();
+    out.fmt_lines.clear();
+    std::vector<TextRun> runs;
+    auto end_line = [&] {
+        if (runs.empty()) return;
+        auto [lines, fmts] = runs_to_lines(runs);
+        out.lines.insert(out.lines.end(), lines.begin(), lines.end());
+        out.fmt_lines.insert(out.fmt_lines.end(), fmts.begin(), fmts.end());
+        runs.clear();
+    };
+    const std::vector<PdfPage> pages = pdf_pages(path);
+    for (size_t p = 0; p < pages.size(); ++p) {
+        end_line();
+        if (p > 0) out.pagebreak_lines.insert(int(out.lines.size()));
+        const std::string* y = nullptr;
+        for (const PdfText& piece : pages[p].pieces) {
+            if (y && *y != piece.y) end_line();
+            y = &piece.y;
+            runs.push_back({utf8_decode_replace(piece.text), piece.flags});
+        }
+    }
+    end_line();
+    return out;
 }
 
 // A document made by LibreOffice whose text starts with a page style of its
@@ -939,6 +1064,74 @@ TEST_F(Soffice, StylesReadAsLibreOfficeReadsThemAndASaveKeepsWhatItShows) {
     const DocumentContent seen = shown(foreign);
     EXPECT_EQ(seen.lines, lines);
     EXPECT_EQ(seen.fmt_lines, fmt);
+}
+
+// Packages whose "Standard" or default style is bold or italic, and one
+// that reads font weights wherever a style gives them: LibreOffice prints
+// each as we read it, and our saved copy, a line typed after its text, as we
+// read the original. A semibold weight (600, 649), which LibreOffice does
+// not call bold, prints in the bold face where the font has none of its own,
+// so the printed weights leave it out; LibreOffice's own ODT of the package,
+// where it writes each weight as it read it, has it too. A weight written on
+// a span itself LibreOffice does not read: only our saved copy shows it.
+TEST_F(Soffice, BoldAndItalicReadAsLibreOfficeShowsThemAndASavedCopyShowsTheSame) {
+    std::vector<odt_test::StyleCase> cases = odt_test::standard_cases();
+    cases.push_back(odt_test::weight_case(odt_test::WEIGHT_CASES));
+    std::vector<odt_test::WeightCase> printable;
+    for (const odt_test::WeightCase& w : odt_test::WEIGHT_CASES)
+        if (w.value != "600" && w.value != "649") printable.push_back(w);
+    const odt_test::StyleCase printed = odt_test::weight_case(printable, false),
+                              all_weights = odt_test::weight_case(odt_test::WEIGHT_CASES, false);
+
+    std::vector<std::string> originals, saved;
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const std::string bytes = styled_package(cases[i].content, cases[i].styles);
+        originals.push_back(dir_->write("marks-orig-" + std::to_string(i) + ".odt", bytes));
+        saved.push_back(dir_->write("marks-over-" + std::to_string(i) + ".odt", bytes));
+        EXPECT_EQ(type_and_save_over(saved.back()).fmt_lines, cases[i].spans) << cases[i].what;
+    }
+    const std::string weights = dir_->write("marks-weights.odt", styled_package(printed.content, printed.styles));
+    const odt_test::StyleCase breaking = odt_test::default_break_case();
+    const std::string breaks = dir_->write("marks-breaks.odt", styled_package(breaking.content, breaking.styles));
+    std::vector<std::string> all = originals;
+    all.insert(all.end(), saved.begin(), saved.end());
+    all.insert(all.end(), {weights, breaks});
+    const std::string pdf_dir = convert(all, "pdf");
+    auto shown = [&](const std::string& odt) { return pdf_body(pdf_dir + "/" + fs::path(odt).stem().string() + ".pdf"); };
+    for (size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].what);
+        // The weights run over pages of their own, which are no page breaks.
+        const bool paged = i + 1 < cases.size();
+        if (paged) {
+            const DocumentContent original = shown(originals[i]);
+            EXPECT_EQ(original.lines, cases[i].lines);
+            EXPECT_EQ(original.fmt_lines, cases[i].spans);
+            EXPECT_EQ(original.pagebreak_lines, cases[i].breaks);
+        }
+        const DocumentContent copy = shown(saved[i]);
+        std::vector<Text> lines = cases[i].lines;
+        std::vector<SpanList> spans = cases[i].spans;
+        lines.push_back(U"Typed after opening.");
+        spans.emplace_back();
+        EXPECT_EQ(copy.lines, lines);
+        EXPECT_EQ(copy.fmt_lines, spans);
+        if (paged) {
+            EXPECT_EQ(copy.pagebreak_lines, cases[i].breaks);
+        }
+    }
+    const DocumentContent broken = shown(breaks);
+    EXPECT_EQ(broken.lines, breaking.lines);
+    std::set<int> later_breaks = breaking.breaks;
+    later_breaks.erase(0);  // a break before the first paragraph makes no page of its own
+    EXPECT_EQ(broken.pagebreak_lines, later_breaks);
+    const DocumentContent printed_weights = shown(weights);
+    EXPECT_EQ(printed_weights.lines, printed.lines);
+    EXPECT_EQ(printed_weights.fmt_lines, printed.spans);
+    dir_->write("marks-all-weights.odt", styled_package(all_weights.content, all_weights.styles));
+    const DocumentContent rewritten =
+        read_odt(convert({dir_->file("marks-all-weights.odt")}, "odt") + "/marks-all-weights.odt");
+    EXPECT_EQ(rewritten.lines, all_weights.lines);
+    EXPECT_EQ(rewritten.fmt_lines, all_weights.spans);
 }
 
 }  // namespace
