@@ -114,6 +114,23 @@ TEST(OdtStyles, FamiliesAreNameSpacesOfTheirOwn) {
     for (const TextStyleMap* map : {&c.text, &c.paragraphs}) EXPECT_FALSE(map->count("None"));
 }
 
+// The default paragraph style of styles.xml replaces one of content.xml, as
+// its common styles do, and lies under paragraph styles only: a character
+// style that sets nothing still lets the paragraph decide.
+TEST(OdtStyles, TheDefaultStyleLiesUnderParagraphStylesOnly) {
+    auto defaults = [](const std::string& family, const std::string& props) {
+        return "<style:default-style style:family=\"" + family + "\"><style:text-properties " + props +
+               "/></style:default-style>";
+    };
+    const std::string styles_common = defaults("paragraph", "fo:font-weight=\"bold\"") +
+                                      defaults("text", "fo:font-style=\"italic\"") + paragraph_style("Plain", "");
+    CollectedStyles c = collected(style("Span", "", "", "Gone"), defaults("paragraph", "fo:font-style=\"italic\""),
+                                  &styles_common);
+    EXPECT_EQ(c.paragraph("Plain"), BI(true, false));
+    EXPECT_EQ(c.paragraph(""), BI(true, false));
+    EXPECT_FALSE(c.text.at("Span").sets_bold || c.text.at("Span").sets_italic);
+}
+
 TEST(OdtStyles, NamelessStylesAndEmptyRoots) {
     CollectedStyles c = collected("<style:style style:family=\"text\"><style:text-properties fo:font-weight=\"bold\"/>"
                                   "</style:style>");
