@@ -112,6 +112,10 @@ struct CollectedStyles {
     PageStyleMap pages;       // paragraph styles: their breaks and master pages
     PageStyleMap tables;      // table styles: the same for table:table
 
+    // What an automatic paragraph style stands on when its parent is
+    // "Standard", missing or none: the common "Standard" (or the default style).
+    StyleFormat automatic_base;
+
     // What a paragraph naming this style (or none: "") reads with.
     const StyleFormat& paragraph(const std::string& name) const;
     const PageStyle& paragraph_page(const std::string& name) const;

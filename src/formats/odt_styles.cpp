@@ -161,12 +161,13 @@ public:
             const Family f = Family(i);
             common_[f].break_loops();
             for (const std::string* name : common_[f].order) put(f, *name, common(f, *name));
+            const Resolved automatic_base = f == PARAGRAPH ? common(f, standard) : base_[f];
+            if (f == PARAGRAPH) styles.automatic_base = automatic_base.format;
             // Over a common style of the same name.
             for (const std::string* name : automatic_[f].order) {
                 const StyleRecord& rec = automatic_[f].records.at(*name);
                 const bool known = common_[f].records.count(rec.parent);
-                const std::string& parent = f == PARAGRAPH && !known ? standard : rec.parent;
-                put(f, *name, apply(rec, parent.empty() ? base_[f] : common(f, parent)));
+                put(f, *name, apply(rec, known ? common(f, rec.parent) : automatic_base));
             }
         }
         if (!styles.paragraphs.count(standard)) put(PARAGRAPH, standard, base_[PARAGRAPH]);

@@ -152,19 +152,18 @@ std::string declare_style(XmlElement& autos, const AutoStyle& s, bool used) {
 struct Needs {
     bool formatting = false;   // bold or italic somewhere
     bool page_breaks = false;
-    bool text = false;         // a line that is not empty
+    bool plain = false;        // plain text that the paragraph styles would make bold or italic
 };
 
 // Declares the automatic styles the new text uses, and drops those an
 // earlier save declared that it no longer needs (its bold or page breaks
-// undone, say). The text is written in "Standard" and in styles whose parent
-// it is; where the kept styles make those bold or italic, plain text is
-// marked plain, so that it reads as it was shown.
-StyleNames declare_styles(XmlElement& root, const Needs& needs, const Start& start, const XmlElement* styles_root) {
+// undone, say).
+StyleNames declare_styles(XmlElement& root, const Needs& needs, const Start& start) {
     const OdtNames& n = odt_names();
     StyleNames names;
     XmlElement* autos = root.find(n.office_automatic_styles);
-    auto make_autos = [&] {
+    if (!autos) {
+        if (!needs.formatting && !needs.page_breaks && !needs.plain && start.master.empty()) return names;
         size_t at = root.children.size();
         for (size_t i = 0; i < root.children.size(); ++i)
             if (root.children[i]->tag == n.office_body) {
@@ -172,29 +171,21 @@ StyleNames declare_styles(XmlElement& root, const Needs& needs, const Start& sta
                 break;
             }
         autos = &root.insert(at, n.office_automatic_styles);
-    };
-    if (!autos && (needs.formatting || needs.page_breaks || !start.master.empty())) make_autos();
-    if (autos) {
-        for (size_t i = 0; i < names.text.size(); ++i)
-            names.text[i] = declare_style(*autos, TEXT_STYLES[i], needs.formatting);
-        names.page_break = declare_style(*autos, PAGE_BREAK_STYLE, needs.page_breaks);
-        if (!start.master.empty()) append_start_style(*autos, start);
     }
-    bool plain = false;
-    if (needs.text) {
-        const CollectedStyles written = collect_package_styles(root, styles_root);
-        auto marks = [&](const std::string& style) {
-            const StyleFormat& f = written.paragraph(style);
-            return f.bold || f.italic;
-        };
-        plain = marks(std::string(STANDARD_STYLE)) || (!names.page_break.empty() && marks(names.page_break)) ||
-                (!start.master.empty() && marks(START_STYLE));
-    }
-    if (!autos && plain) make_autos();
-    if (autos) names.plain = declare_style(*autos, PLAIN_STYLE, plain);
-    // The start style stays last, so that the next save declares in the same order.
-    if (plain && !start.master.empty()) append_start_style(*autos, start);
+    for (size_t i = 0; i < names.text.size(); ++i)
+        names.text[i] = declare_style(*autos, TEXT_STYLES[i], needs.formatting);
+    names.page_break = declare_style(*autos, PAGE_BREAK_STYLE, needs.page_breaks);
+    names.plain = declare_style(*autos, PLAIN_STYLE, needs.plain);
+    if (!start.master.empty()) append_start_style(*autos, start);
     return names;
+}
+
+// Whether the paragraph styles the text is written in make plain text bold
+// or italic: "Standard", and the page-break and start styles, automatic
+// styles whose parent it is. The styles are those the package keeps.
+bool plain_needs_marking(const CollectedStyles& kept, bool child_styles) {
+    auto marks = [](const StyleFormat& f) { return f.bold || f.italic; };
+    return marks(kept.paragraph(std::string(STANDARD_STYLE))) || (child_styles && marks(kept.automatic_base));
 }
 
 // styles.xml of the source, when it can be read: as for the reader, its
@@ -210,11 +201,10 @@ std::unique_ptr<XmlElement> source_styles(const ZipReader& source) {
 // The page style the source package's text starts with: the master page
 // that its first paragraph's or table's style names (through its parents,
 // in content.xml or styles.xml), or none.
-std::string start_master_page(const XmlElement& content, const XmlElement* styles, const BlockStyle& block) {
-    const CollectedStyles all = collect_package_styles(content, styles);
-    if (!block.table) return all.paragraph_page(block.name).master;
-    auto hit = all.tables.find(block.name);
-    return hit == all.tables.end() ? "" : hit->second.master;
+std::string start_master_page(const CollectedStyles& kept, const BlockStyle& block) {
+    if (!block.table) return kept.paragraph_page(block.name).master;
+    auto hit = kept.tables.find(block.name);
+    return hit == kept.tables.end() ? "" : hit->second.master;
 }
 
 // Spaces a reader of ODF would collapse or strip, and tabs, go into text:s and
@@ -541,25 +531,32 @@ void write_odt_package(const std::vector<Text>& lines, const std::optional<std::
                       return open.size() == 3 && opens_body_text(open);
                   });
     content_xml = std::string();
-    // Kept as it is: its styles are those the new text is written in.
-    const std::unique_ptr<XmlElement> styles_root = source ? source_styles(*source) : nullptr;
     XmlElement* body = root->find_path({n.office_body, n.office_text});
-    Start start;
+    const bool body_kept = body;
     if (!body) {
         root = xml_parse(CONTENT_TEMPLATE);
         body = root->find_path({n.office_body, n.office_text});
-    } else if (source && first_style) {
-        start.master = start_master_page(*root, styles_root.get(), *first_style);
-        start.page_break = pagebreak_lines && pagebreak_lines->count(0);
     }
     body->children.clear();
+    // The styles the new text is written in: content.xml's and those of the
+    // styles.xml kept as it is, read once.
+    const CollectedStyles kept = [&] {
+        const std::unique_ptr<XmlElement> styles_root = source ? source_styles(*source) : nullptr;
+        return collect_package_styles(*root, styles_root.get());
+    }();
+    Start start;
+    if (body_kept && source && first_style) {
+        start.master = start_master_page(kept, *first_style);
+        start.page_break = pagebreak_lines && pagebreak_lines->count(0);
+    }
 
     Needs needs;
     if (fmt_lines)
         needs.formatting = std::any_of(fmt_lines->begin(), fmt_lines->end(), [](const SpanList& s) { return !s.empty(); });
     needs.page_breaks = pagebreak_lines && !pagebreak_lines->empty();
-    needs.text = std::any_of(lines.begin(), lines.end(), [](const Text& l) { return !l.empty(); });
-    const StyleNames names = declare_styles(*root, needs, start, styles_root.get());
+    needs.plain = std::any_of(lines.begin(), lines.end(), [](const Text& l) { return !l.empty(); }) &&
+                  plain_needs_marking(kept, needs.page_breaks || !start.master.empty());
+    const StyleNames names = declare_styles(*root, needs, start);
 
     ZipWriter zip(put);
     zip.add_stored("mimetype", ODT_MIMETYPE);

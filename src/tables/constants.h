@@ -131,8 +131,6 @@ inline constexpr std::array<std::string_view, 3> PLAIN_TEXT_EXTENSIONS = {".txt"
 inline constexpr std::string_view ODT_EXTENSION = ".odt";
 inline constexpr std::string_view ODT_CONTENT_MEMBER = "content.xml";
 inline constexpr std::string_view ODT_STYLES_MEMBER = "styles.xml";
-inline constexpr std::string_view FO_NORMAL = "normal";
-inline constexpr std::string_view FO_OBLIQUE = "oblique";
 
 // The extension of a path, lower-cased (ASCII), with its dot: the text from the
 // last "." of the last component, when something other than "." stands before

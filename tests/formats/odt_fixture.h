@@ -212,6 +212,9 @@ inline std::vector<StyleCase> style_cases() {
 // paragraph without a style, or naming one the package does not define,
 // shows as "Standard", and so does one whose automatic style has no parent;
 // a common style whose parent is missing stands on the default style alone.
+// The spans of a line of `length` characters formatted whole with `f`.
+inline SpanList whole_line(int length, FormatFlags f) { return f ? SpanList{{0, length, f}} : SpanList{}; }
+
 inline std::vector<StyleCase> standard_cases() {
     const std::string bold = "<style:text-properties fo:font-weight=\"bold\"/>";
     const std::string italic = "<style:text-properties fo:font-style=\"italic\"/>";
@@ -238,9 +241,9 @@ inline std::vector<StyleCase> standard_cases() {
                                      U"Orphan", U"Auto", U"Undefined"};
     // The body when "Standard" shows as `standard` and the default style as `defaults`.
     auto spans = [](FormatFlags standard, FormatFlags defaults) {
-        auto whole = [](int length, FormatFlags f) { return f ? SpanList{{0, length, f}} : SpanList{}; };
-        return std::vector<SpanList>{{{11, 15, FMT_BOLD}, {16, 22, FMT_ITALIC}}, whole(9, standard), whole(8, standard),
-                                     {{12, 16, FMT_BOLD}}, whole(6, defaults), whole(4, standard), whole(9, standard)};
+        return std::vector<SpanList>{{{11, 15, FMT_BOLD}, {16, 22, FMT_ITALIC}}, whole_line(9, standard),
+                                     whole_line(8, standard), {{12, 16, FMT_BOLD}}, whole_line(6, defaults),
+                                     whole_line(4, standard), whole_line(9, standard)};
     };
     return {
         {"bold Standard", content, styles_with_master(common, bold), lines, spans(FMT_BOLD, 0), {3}},
@@ -299,7 +302,6 @@ inline StyleCase weight_case(const std::vector<WeightCase>& weights, bool own_at
     auto flags = [](const WeightCase& w, bool inherited) {
         return (w.reads == Weight::INHERITED ? inherited : w.reads == Weight::BOLD) ? FMT_BOLD : FormatFlags(0);
     };
-    auto whole = [](const Text& line, FormatFlags f) { return f ? SpanList{{0, int(line.size()), f}} : SpanList{}; };
     for (size_t i = 0; i < weights.size(); ++i) {
         const std::string n = std::to_string(i), props = "<style:text-properties fo:font-weight=\"" + weights[i].value + "\"/>";
         common += paragraph_style("W" + n, props, "Standard") + paragraph_style("U" + n, props, "Bold") +
@@ -315,11 +317,11 @@ inline StyleCase weight_case(const std::vector<WeightCase>& weights, bool own_at
         const std::vector<Text> lines = {T("style " + n), T("under bold " + n), T("child " + n), spans_line};
         const FormatFlags f = flags(weights[i], false), under_bold = flags(weights[i], true);
         c.lines.insert(c.lines.end(), lines.begin(), lines.end());
-        c.spans.push_back(whole(lines[0], f));
-        c.spans.push_back(whole(lines[1], under_bold));
-        c.spans.push_back(whole(lines[2], f));
+        c.spans.push_back(whole_line(int(lines[0].size()), f));
+        c.spans.push_back(whole_line(int(lines[1].size()), under_bold));
+        c.spans.push_back(whole_line(int(lines[2].size()), f));
         // The paragraph's bold, and each span's.
-        c.spans.push_back(under_bold ? whole(spans_line, FMT_BOLD)
+        c.spans.push_back(under_bold ? whole_line(int(spans_line.size()), FMT_BOLD)
                           : own_attributes ? SpanList{{0, 8, FMT_BOLD}, {14, 15, FMT_BOLD}}
                                            : SpanList{{0, 8, FMT_BOLD}});
     }

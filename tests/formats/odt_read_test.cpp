@@ -363,12 +363,9 @@ TEST(OdtRead, TheBodyKeepsItsOwnStylesWhenAFooterReusesTheirNames) {
     EXPECT_TRUE(all.paragraphs.at("Common").bold);
 }
 
-// Styles read as LibreOffice reads them (the interop tests check each case
-// against it): by family, through chains of any depth in either order,
-// automatic before common, an automatic style's parent among common styles
-// only, and a loop broken where LibreOffice breaks it.
-TEST(OdtRead, StylesAreReadByFamilyToAnyDepthAutomaticBeforeCommon) {
-    for (const StyleCase& c : style_cases()) {
+// Each package reads as the case says LibreOffice shows it.
+void expect_read_as_shown(const std::vector<StyleCase>& cases) {
+    for (const StyleCase& c : cases) {
         SCOPED_TRACE(c.what);
         DocumentContent d = read_content(c.content, &c.styles);
         EXPECT_EQ(d.lines, c.lines);
@@ -377,6 +374,12 @@ TEST(OdtRead, StylesAreReadByFamilyToAnyDepthAutomaticBeforeCommon) {
     }
 }
 
+// Styles read as LibreOffice reads them (the interop tests check each case
+// against it): by family, through chains of any depth in either order,
+// automatic before common, an automatic style's parent among common styles
+// only, and a loop broken where LibreOffice breaks it.
+TEST(OdtRead, StylesAreReadByFamilyToAnyDepthAutomaticBeforeCommon) { expect_read_as_shown(style_cases()); }
+
 // Font weights, the default paragraph style, "Standard" under a paragraph
 // that names no style (or one not defined), and missing parents, read as
 // LibreOffice shows them (the interop tests hold each case against it).
@@ -384,13 +387,7 @@ TEST(OdtRead, WeightsAndTheDefaultStyleReadAsLibreOfficeShowsThem) {
     std::vector<StyleCase> cases = standard_cases();
     cases.push_back(default_break_case());
     cases.push_back(weight_case(WEIGHT_CASES));
-    for (const StyleCase& c : cases) {
-        SCOPED_TRACE(c.what);
-        DocumentContent d = read_content(c.content, &c.styles);
-        EXPECT_EQ(d.lines, c.lines);
-        EXPECT_EQ(d.fmt_lines, c.spans);
-        EXPECT_EQ(d.pagebreak_lines, c.breaks);
-    }
+    expect_read_as_shown(cases);
 }
 
 TEST(OdtRead, StylesAfterTheBodyStillApply) {

@@ -961,64 +961,6 @@ TEST_F(Soffice, TheBodyKeepsItsStylesWhenAFooterReusesTheirNames) {
     }
 }
 
-// What LibreOffice shows of a body, from its HTML conversion, which writes
-// each paragraph's formatting out as <b> and <i> and its break before as
-// "page-break-before: always", whatever styles they came from.
-DocumentContent html_body(const std::string& path) {
-    const std::string html = TempDir::read(path);
-    DocumentContent out;
-    out.lines.clear();
-    out.fmt_lines.clear();
-    auto entity = [](std::string_view e) -> std::string {
-        if (e == "&amp;") return "&";
-        if (e == "&lt;") return "<";
-        if (e == "&gt;") return ">";
-        if (e == "&quot;") return "\"";
-        return std::string(e);
-    };
-    for (size_t at = html.find("<body"); (at = html.find("<p", at)) != std::string::npos;) {
-        const size_t open_end = html.find('>', at), close = html.find("</p>", open_end);
-        if (open_end == std::string::npos || close == std::string::npos) break;
-        if (html.substr(at, open_end - at).find("page-break-before: always") != std::string::npos)
-            out.pagebreak_lines.insert(int(out.lines.size()));
-        std::vector<TextRun> runs;
-        int bold = 0, italic = 0;
-        bool space = true;  // white space at the start goes
-        for (size_t i = open_end + 1; i < close;) {
-            if (html[i] == '<') {
-                const size_t end = html.find('>', i);
-                const std::string tag = html.substr(i + 1, end - i - 1);
-                if (tag == "b" || tag.starts_with("b ")) ++bold;
-                if (tag == "/b") --bold;
-                if (tag == "i" || tag.starts_with("i ")) ++italic;
-                if (tag == "/i") --italic;
-                i = end + 1;
-                continue;
-            }
-            std::string piece;
-            if (html[i] == '&') {
-                const size_t end = html.find(';', i);
-                piece = entity(std::string_view(html).substr(i, end + 1 - i));
-                i = end + 1;
-            } else if (std::isspace((unsigned char)html[i])) {
-                piece = space ? "" : " ";
-                ++i;
-            } else {
-                piece = html.substr(i++, 1);
-            }
-            if (piece.empty()) continue;
-            space = piece == " ";
-            runs.push_back({utf8_decode_replace(piece), FormatFlags((bold > 0 ? FMT_BOLD : 0) | (italic > 0 ? FMT_ITALIC : 0))});
-        }
-        while (!runs.empty() && runs.back().text == U" ") runs.pop_back();
-        auto [lines, fmts] = runs_to_lines(runs);
-        out.lines.insert(out.lines.end(), lines.begin(), lines.end());
-        out.fmt_lines.insert(out.fmt_lines.end(), fmts.begin(), fmts.end());
-        at = close;
-    }
-    return out;
-}
-
 struct Named {
     std::string name, bytes;
 };
@@ -1046,10 +988,8 @@ TEST_F(Soffice, StylesReadAsLibreOfficeReadsThemAndASaveKeepsWhatItShows) {
 
     std::vector<std::string> files = over.all;
     files.push_back(foreign);
-    const std::string html_dir = convert(files, "html");
-    auto shown = [&](const std::string& odt) {
-        return html_body(html_dir + "/" + fs::path(odt).stem().string() + ".html");
-    };
+    const std::string pdf_dir = convert(files, "pdf");
+    auto shown = [&](const std::string& odt) { return pdf_body(pdf_dir + "/" + fs::path(odt).stem().string() + ".pdf"); };
     for (size_t i = 0; i < cases.size(); ++i) {
         SCOPED_TRACE(cases[i].what);
         for (const std::string& path : {over.originals[i], over.saved[i]}) {
