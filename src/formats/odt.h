@@ -29,7 +29,7 @@ struct StyleFormat {
     bool italic = false;
     bool sets_bold = false;
     bool sets_italic = false;
-    // text:display "none" (or "condition"): LibreOffice does not show the text.
+    // text:display "none": LibreOffice does not show the text.
     bool hidden = false;
     StyleFormat() = default;
     // A style that decides both.
@@ -52,7 +52,9 @@ std::optional<bool> font_weight_bold(std::string_view weight);
 // "normal" off; anything else decides nothing.
 std::optional<bool> font_style_italic(std::string_view style);
 
-// A text:display value under which LibreOffice does not show the text.
+// A section's text:display value under which LibreOffice does not show it.
+// (In a style, LibreOffice reads only "none", which hides the text, and
+// "true", which shows it.)
 inline bool display_hides(std::string_view display) {
     return display == "none" || display == "condition";
 }
@@ -80,7 +82,8 @@ inline long long odt_space_budget(size_t content_size) {
 // Where a paragraph style starts a new page: before the paragraph, after it
 // (before the next one), or by naming a master page (a page style), which
 // starts a page unless the paragraph opens the document, and then is the page
-// style the document starts with. Inherited like bold and italic.
+// style the document starts with. Inherited like bold and italic; a style
+// breaks before or after, never both, as in LibreOffice.
 struct PageStyle {
     bool break_before = false;
     bool break_after = false;
@@ -102,10 +105,11 @@ inline constexpr std::string_view DEFAULT_MASTER_PAGE = "Standard";
 // The default paragraph style (style:default-style) lies under every chain
 // of paragraph styles: a common style without a parent, or whose parent is
 // missing, inherits from it alone. An automatic paragraph style without a
-// parent, or whose parent is missing, inherits from "Standard", and so does
-// a paragraph that names no style or one the package does not define; the
-// maps always hold "Standard" (the default style alone where no style of
-// that name is defined).
+// parent, or whose parent is missing, inherits from the common "Standard",
+// and so does a paragraph that names no style or one the package does not
+// define, also where content.xml has an automatic style named "Standard"
+// (which reaches only the paragraphs naming it); the maps always hold
+// "Standard" (the default style alone where no style of that name is defined).
 struct CollectedStyles {
     TextStyleMap paragraphs;  // paragraph styles: of text:p and text:h
     TextStyleMap text;        // character styles: of text:span
@@ -115,6 +119,7 @@ struct CollectedStyles {
     // What an automatic paragraph style stands on when its parent is
     // "Standard", missing or none: the common "Standard" (or the default style).
     StyleFormat automatic_base;
+    PageStyle automatic_base_page;
 
     // What a paragraph naming this style (or none: "") reads with.
     const StyleFormat& paragraph(const std::string& name) const;

@@ -113,10 +113,8 @@ public:
                 if (lower.find("bold") != std::string::npos) b = true;
                 if (lower.find("italic") != std::string::npos) it = true;
             }
-            // The span's own attributes, read as in a style.
-            if (const std::string* fw = node.attr(n.fo_font_weight))
-                if (std::optional<bool> bold = font_weight_bold(*fw)) b = *bold;
-            if (std::optional<bool> italic = font_style_italic(node.get(n.fo_font_style))) it = *italic;
+            // A weight or posture written on the span itself is no ODF, and
+            // LibreOffice does not read it: neither do we.
             walk_content(node, b, it);
         } else if (local == "s") {
             const std::string* c = node.attr(n.text_c);

@@ -29,13 +29,36 @@ std::optional<Family> family_of(std::string_view family) {
     return std::nullopt;
 }
 
+// A break a style gives itself. LibreOffice holds one break per style, not
+// one before and one after: a style that gives either replaces the whole of
+// its parent's, so "auto" or "column" before also drops a break after that
+// the parent gives.
+enum class Break { NONE, BEFORE, AFTER };
+
 struct StyleRecord {
     std::optional<std::string> fw;  // when present: LibreOffice reads an empty weight too
     std::string fs, parent;
-    std::string display;                    // text:display of the text properties
-    std::string break_before, break_after;  // of the paragraph (or a table's) properties
-    std::optional<std::string> master;      // style:master-page-name, when present
+    std::string display;               // text:display of the text properties
+    std::optional<Break> brk;          // of the paragraph (or a table's) properties, when given
+    std::optional<std::string> master;  // style:master-page-name, when present
 };
+
+// The break of a style's paragraph or table properties, as LibreOffice reads
+// it: each fo:break-before and fo:break-after it knows replaces the one
+// before it in the element, so the last one decides ("page" then "auto"
+// breaks nothing). It knows "auto", "column", "page", "even-page" and
+// "odd-page", and passes over any other value.
+std::optional<Break> break_of(const XmlElement& props) {
+    const OdtNames& n = odt_names();
+    std::optional<Break> out;
+    for (const auto& [name, value] : props.attrs) {
+        const bool before = name == n.fo_break_before;
+        if (!before && name != n.fo_break_after) continue;
+        if (value == "page" || value == "even-page" || value == "odd-page") out = before ? Break::BEFORE : Break::AFTER;
+        else if (value == "auto" || value == "column") out = Break::NONE;
+    }
+    return out;
+}
 
 // What a style comes to with its parents.
 struct Resolved {
@@ -45,16 +68,20 @@ struct Resolved {
 
 // Each property the style sets replaces its parent's; the others, and
 // whether anything in the chain set them, come from the parent. Page breaks
-// inherit the same way: a value the style gives ("auto" and "column" too)
-// replaces its parent's.
+// inherit the same way: a break the style gives ("auto" and "column" too)
+// replaces its parent's, before and after alike.
 Resolved apply(const StyleRecord& rec, Resolved r) {
     StyleFormat& f = r.format;
     if (std::optional<bool> bold = rec.fw ? font_weight_bold(*rec.fw) : std::nullopt) f.bold = *bold, f.sets_bold = true;
     if (std::optional<bool> italic = font_style_italic(rec.fs)) f.italic = *italic, f.sets_italic = true;
-    if (display_hides(rec.display)) f.hidden = true;
+    // Measured in LibreOffice: "condition" (with a text:condition or not)
+    // neither hides nor shows the text, like a value it does not know.
+    if (rec.display == "none") f.hidden = true;
     else if (rec.display == "true") f.hidden = false;
-    if (!rec.break_before.empty()) r.page.break_before = rec.break_before == "page";
-    if (!rec.break_after.empty()) r.page.break_after = rec.break_after == "page";
+    if (rec.brk) {
+        r.page.break_before = *rec.brk == Break::BEFORE;
+        r.page.break_after = *rec.brk == Break::AFTER;
+    }
     if (rec.master) r.page.master = *rec.master;
     return r;
 }
@@ -108,10 +135,7 @@ StyleRecord record_of(const XmlElement& style, Family family) {
     const XmlElement* props = family == PARAGRAPH ? style.find(n.style_para_props)
                               : family == TABLE   ? style.find(n.style_table_props)
                                                   : nullptr;
-    if (props) {
-        rec.break_before = props->get(n.fo_break_before);
-        rec.break_after = props->get(n.fo_break_after);
-    }
+    if (props) rec.brk = break_of(*props);
     if (const std::string* master = style.attr(n.style_master_page)) rec.master = *master;
     return rec;
 }
@@ -129,7 +153,11 @@ public:
         for (const auto& child : container->children) {
             if (child->tag == n.style_default_style && !automatic) {
                 // The later one wins, as a common style of the same name does.
-                if (child->get(n.style_family) == "paragraph") default_paragraph_ = record_of(*child, PARAGRAPH);
+                // LibreOffice hides no text for the default style.
+                if (child->get(n.style_family) == "paragraph") {
+                    default_paragraph_ = record_of(*child, PARAGRAPH);
+                    default_paragraph_->display.clear();
+                }
                 continue;
             }
             if (child->tag != n.style_style) continue;
@@ -162,7 +190,10 @@ public:
             common_[f].break_loops();
             for (const std::string* name : common_[f].order) put(f, *name, common(f, *name));
             const Resolved automatic_base = f == PARAGRAPH ? common(f, standard) : base_[f];
-            if (f == PARAGRAPH) styles.automatic_base = automatic_base.format;
+            if (f == PARAGRAPH) {
+                styles.automatic_base = automatic_base.format;
+                styles.automatic_base_page = automatic_base.page;
+            }
             // Over a common style of the same name.
             for (const std::string* name : automatic_[f].order) {
                 const StyleRecord& rec = automatic_[f].records.at(*name);
@@ -202,16 +233,6 @@ private:
     std::array<Resolved, FAMILIES> base_{};  // what lies under every chain of the family
 };
 
-// A paragraph's entry: its style's, else that of "Standard".
-template <class Map>
-const typename Map::mapped_type& paragraph_entry(const Map& map, const std::string& name) {
-    static const typename Map::mapped_type none{};
-    static const std::string standard(STANDARD_STYLE);
-    auto hit = map.find(name);
-    if (hit == map.end()) hit = map.find(standard);
-    return hit == map.end() ? none : hit->second;
-}
-
 }  // namespace
 
 std::optional<bool> font_weight_bold(std::string_view weight) {
@@ -235,8 +256,15 @@ std::optional<bool> font_style_italic(std::string_view style) {
     return std::nullopt;
 }
 
-const StyleFormat& CollectedStyles::paragraph(const std::string& name) const { return paragraph_entry(paragraphs, name); }
-const PageStyle& CollectedStyles::paragraph_page(const std::string& name) const { return paragraph_entry(pages, name); }
+// A paragraph's entry: its style's, else that of the common "Standard".
+const StyleFormat& CollectedStyles::paragraph(const std::string& name) const {
+    auto hit = paragraphs.find(name);
+    return hit == paragraphs.end() ? automatic_base : hit->second;
+}
+const PageStyle& CollectedStyles::paragraph_page(const std::string& name) const {
+    auto hit = pages.find(name);
+    return hit == pages.end() ? automatic_base_page : hit->second;
+}
 
 CollectedStyles collect_package_styles(const XmlElement& content, const XmlElement* styles_root) {
     const OdtNames& n = odt_names();

@@ -12,9 +12,9 @@
 #include <array>
 #include <ctime>
 #include <exception>
-#include <map>
 #include <mutex>
 #include <set>
+#include <span>
 
 namespace {
 
@@ -23,33 +23,71 @@ const std::string ODT_MIMETYPE = "application/vnd.oasis.opendocument.text";
 
 std::string to_string(std::string_view v) { return std::string(v); }
 
+const std::string STANDARD(STANDARD_STYLE);
+
 struct AutoStyle {
     const char* name;
     const char* family;
+    // Paragraph styles: whether the paragraph starts a page, and whether the
+    // style is neutral, undoing what "Standard" may carry besides.
     bool page_break;
+    bool neutral;
+    // Text styles: the weight and posture.
     const char* weight;
     const char* style;
 };
 
 // In the order of their FormatFlags, 1 to 3.
 const AutoStyle TEXT_STYLES[] = {
-    {"T_Bold", "text", false, "bold", "normal"},
-    {"T_Italic", "text", false, "normal", "italic"},
-    {"T_BoldItalic", "text", false, "bold", "italic"},
+    {"T_Bold", "text", false, false, "bold", "normal"},
+    {"T_Italic", "text", false, false, "normal", "italic"},
+    {"T_BoldItalic", "text", false, false, "bold", "italic"},
 };
-const AutoStyle PAGE_BREAK_STYLE = {"P_PageBreak", "paragraph", true, nullptr, nullptr};
+// The forms of the page-break style: as it has always been written, and
+// neutral, where "Standard" breaks the page, names a page style or hides
+// text (see NEUTRAL_STYLE).
+const AutoStyle PAGE_BREAK_STYLES[] = {
+    {"P_PageBreak", "paragraph", true, false, nullptr, nullptr},
+    {"P_PageBreak", "paragraph", true, true, nullptr, nullptr},
+};
+// The lines that start no page, where "Standard" breaks the page, names a
+// page style or hides text: written in "Standard" there, every line would
+// take that from it, which the editor showed on some lines or none.
+const AutoStyle NEUTRAL_STYLE = {"P_Text", "paragraph", false, true, nullptr, nullptr};
 // Plain text, where the paragraph styles the text is written in would make
 // it bold or italic (a bold "Standard" or default style).
-const AutoStyle PLAIN_STYLE = {"T_Plain", "text", false, "normal", "normal"};
+const AutoStyle PLAIN_STYLE = {"T_Plain", "text", false, false, "normal", "normal"};
+
+// What a paragraph style of ours says beside its name and family: it stands
+// on "Standard", names a page style when `master` is given, and breaks the
+// page before the paragraph or not. A neutral one also undoes what
+// "Standard" (or the default style under it) may carry that the editor does
+// not show on every line. Measured in LibreOffice: a style's break, given
+// before or after, replaces the whole of an inherited one, so "auto" before
+// and after drops an inherited break before or after (and "page" before
+// alone one after); an empty page style name drops an inherited page style;
+// text:display "true" shows text an inherited "none" hides.
+void set_paragraph_style(XmlElement& el, const std::string* master, bool page_break, bool neutral) {
+    const OdtNames& n = odt_names();
+    el.set(n.style_parent, STANDARD);
+    if (master || neutral) el.set(n.style_master_page, master ? *master : "");
+    if (page_break) {
+        el.append(n.style_para_props).set(n.fo_break_before, "page");
+    } else if (neutral) {
+        XmlElement& props = el.append(n.style_para_props);
+        props.set(n.fo_break_before, "auto");
+        props.set(n.fo_break_after, "auto");
+    }
+    if (neutral) el.append(n.style_text_props).set(n.text_display, "true");
+}
 
 void append_style(XmlElement& container, const AutoStyle& s, const std::string& name) {
     const OdtNames& n = odt_names();
     XmlElement& el = container.append(n.style_style);
     el.set(n.style_name, name);
     el.set(n.style_family, s.family);
-    if (s.page_break) {
-        el.set(n.style_parent, "Standard");
-        el.append(n.style_para_props).set(n.fo_break_before, "page");
+    if (!s.weight) {
+        set_paragraph_style(el, nullptr, s.page_break, s.neutral);
     } else {
         XmlElement& props = el.append(n.style_text_props);
         props.set(n.fo_font_weight, s.weight);
@@ -70,23 +108,22 @@ struct Start {
 };
 
 // A start style left by an earlier save is replaced: it may name another
-// page style or break.
-void append_start_style(XmlElement& autos, const Start& start) {
+// page style or break, or be neutral or not.
+void append_start_style(XmlElement& autos, const Start& start, bool neutral) {
     const OdtNames& n = odt_names();
     for (XmlElement* old : autos.find_all(n.style_style))
         if (old->get(n.style_name) == START_STYLE) autos.remove(old);
     XmlElement& el = autos.append(n.style_style);
     el.set(n.style_name, START_STYLE);
     el.set(n.style_family, "paragraph");
-    el.set(n.style_parent, "Standard");
-    el.set(n.style_master_page, start.master);
-    if (start.page_break) el.append(n.style_para_props).set(n.fo_break_before, "page");
+    set_paragraph_style(el, &start.master, start.page_break, neutral);
 }
 
 // The names the text's styles go by in the package written.
 struct StyleNames {
     std::array<std::string, 3> text;  // bold, italic, both: FormatFlags 1 to 3
     std::string page_break;
+    std::string paragraph = STANDARD;  // of the lines that start no page
     std::string plain;  // empty: plain text needs no style
     const std::string* of(FormatFlags f) const {
         if (f == 0) return plain.empty() ? nullptr : &plain;
@@ -118,29 +155,34 @@ bool own_name(std::string_view name, const AutoStyle& s) {
     return name.substr(base.size() + 1).find_first_not_of("0123456789") == std::string_view::npos;
 }
 
-// Declares style s in the automatic styles when the text uses it, and
-// returns its name there. Another program's style may hold our name with
+// Declares style forms[form] in the automatic styles when the text uses it,
+// and returns its name there. Another program's style may hold our name with
 // other properties: it stays as it is, and ours takes the first free name
 // of "T_Bold_2", "T_Bold_3", ..., so that bold never reads as italic. A style
-// an earlier save declared (ours by name and content) is kept when the text
-// still uses it, so that two saves declare nothing twice, and goes when it
-// no longer does: the body is written anew, so nothing else refers to it.
-std::string declare_style(XmlElement& autos, const AutoStyle& s, bool used) {
+// an earlier save declared (ours by name and content, in any of the forms a
+// save gives a style of that name) is kept when the text still uses it in
+// that form, so that two saves declare nothing twice, and goes when it no
+// longer does: the body is written anew, so nothing else refers to it.
+std::string declare_style(XmlElement& autos, std::span<const AutoStyle> forms, size_t form, bool used) {
     const OdtNames& n = odt_names();
-    XmlElement model(autos.tag);
-    append_style(model, s, s.name);
+    const AutoStyle& s = forms[form];
+    XmlElement models(autos.tag);
+    for (const AutoStyle& f : forms) append_style(models, f, f.name);
+    auto is_form = [&](const XmlElement& el, size_t i) { return same_element(el, *models.children[i], n.style_name); };
     std::set<std::string> taken;
     std::vector<XmlElement*> own;
     for (XmlElement* el : autos.find_all(n.style_style)) {
         std::string name = el->get(n.style_name);
-        if (own_name(name, s) && same_element(*el, *model.children.front(), n.style_name)) own.push_back(el);
+        bool ours = false;
+        for (size_t i = 0; i < forms.size() && !ours; ++i) ours = own_name(name, s) && is_form(*el, i);
+        if (ours) own.push_back(el);
         else taken.insert(std::move(name));
     }
     std::string name = s.name;
     for (int i = 2; taken.count(name); ++i) name = std::string(s.name) + "_" + std::to_string(i);
     bool declared = false;
     for (XmlElement* el : own) {
-        if (used && !declared && el->get(n.style_name) == name) declared = true;
+        if (used && !declared && el->get(n.style_name) == name && is_form(*el, form)) declared = true;
         else autos.remove(el);
     }
     if (!used) return "";
@@ -148,11 +190,19 @@ std::string declare_style(XmlElement& autos, const AutoStyle& s, bool used) {
     return name;
 }
 
+std::string declare_style(XmlElement& autos, const AutoStyle& s, bool used) {
+    return declare_style(autos, std::span(&s, 1), 0, used);
+}
+
 // What the new text needs of the automatic styles.
 struct Needs {
     bool formatting = false;   // bold or italic somewhere
     bool page_breaks = false;
     bool plain = false;        // plain text that the paragraph styles would make bold or italic
+    // "Standard" breaks the page, names a page style or hides text: the
+    // paragraphs go in neutral styles.
+    bool neutral = false;
+    bool neutral_lines = false;  // with `neutral`: lines that start no page
 };
 
 // Declares the automatic styles the new text uses, and drops those an
@@ -163,7 +213,8 @@ StyleNames declare_styles(XmlElement& root, const Needs& needs, const Start& sta
     StyleNames names;
     XmlElement* autos = root.find(n.office_automatic_styles);
     if (!autos) {
-        if (!needs.formatting && !needs.page_breaks && !needs.plain && start.master.empty()) return names;
+        if (!needs.formatting && !needs.page_breaks && !needs.plain && !needs.neutral_lines && start.master.empty())
+            return names;
         size_t at = root.children.size();
         for (size_t i = 0; i < root.children.size(); ++i)
             if (root.children[i]->tag == n.office_body) {
@@ -174,18 +225,36 @@ StyleNames declare_styles(XmlElement& root, const Needs& needs, const Start& sta
     }
     for (size_t i = 0; i < names.text.size(); ++i)
         names.text[i] = declare_style(*autos, TEXT_STYLES[i], needs.formatting);
-    names.page_break = declare_style(*autos, PAGE_BREAK_STYLE, needs.page_breaks);
+    names.page_break = declare_style(*autos, PAGE_BREAK_STYLES, needs.neutral ? 1 : 0, needs.page_breaks);
     names.plain = declare_style(*autos, PLAIN_STYLE, needs.plain);
-    if (!start.master.empty()) append_start_style(*autos, start);
+    if (std::string name = declare_style(*autos, NEUTRAL_STYLE, needs.neutral_lines); !name.empty())
+        names.paragraph = std::move(name);
+    if (!start.master.empty()) append_start_style(*autos, start, needs.neutral);
     return names;
 }
 
+// Whether paragraphs of a style show more than the editor shows of every
+// line: a page break before or after them, a page style, or none of their text.
+bool carries_more(const StyleFormat& format, const PageStyle& page) {
+    return format.hidden || page.break_before || page.break_after || !page.master.empty();
+}
+
+// Whether the lines must go in neutral styles: "Standard" as a paragraph
+// naming it reads (content.xml may hold an automatic style of that name),
+// or the common "Standard" that our styles stand on, carries more than the
+// editor shows. The styles are those the package keeps.
+bool needs_neutral_styles(const CollectedStyles& kept) {
+    return carries_more(kept.paragraph(STANDARD), kept.paragraph_page(STANDARD)) ||
+           carries_more(kept.automatic_base, kept.automatic_base_page);
+}
+
 // Whether the paragraph styles the text is written in make plain text bold
-// or italic: "Standard", and the page-break and start styles, automatic
-// styles whose parent it is. The styles are those the package keeps.
-bool plain_needs_marking(const CollectedStyles& kept, bool child_styles) {
+// or italic: "Standard" (where lines are written in it), and our automatic
+// styles, whose parent is the common "Standard". The styles are those the
+// package keeps.
+bool plain_needs_marking(const CollectedStyles& kept, bool standard_lines, bool child_styles) {
     auto marks = [](const StyleFormat& f) { return f.bold || f.italic; };
-    return marks(kept.paragraph(std::string(STANDARD_STYLE))) || (child_styles && marks(kept.automatic_base));
+    return (standard_lines && marks(kept.paragraph(STANDARD))) || (child_styles && marks(kept.automatic_base));
 }
 
 // styles.xml of the source, when it can be read: as for the reader, its
@@ -464,7 +533,7 @@ void put_content_xml(XmlElement& root, XmlElement& body, const std::vector<Text>
                      bool start_page_style, const StyleNames& names, const ByteSink& put) {
     const OdtNames& n = odt_names();
     XmlElement& place = body.append(n.text_p);
-    place.set(n.text_style_name, "Standard");
+    place.set(n.text_style_name, STANDARD);
     XmlSplitWriter xml(root, place);
     // What is saved must open again: the reader's limits apply here too.
     size_t nodes = xml_node_count(root) - xml_node_count(place);
@@ -478,11 +547,10 @@ void put_content_xml(XmlElement& root, XmlElement& body, const std::vector<Text>
     XmlElement holder(body.tag);
     std::string text;
     SpaceCount spaces;
-    const std::string standard = "Standard";
     for (size_t i = 0; i < lines.size(); ++i) {
         const SpanList* spans = fmt_lines && i < fmt_lines->size() ? &(*fmt_lines)[i] : nullptr;
         bool pb = pagebreak_lines && pagebreak_lines->count(int(i));
-        const std::string& style = i == 0 && start_page_style ? START_STYLE : pb ? names.page_break : standard;
+        const std::string& style = i == 0 && start_page_style ? START_STYLE : pb ? names.page_break : names.paragraph;
         holder.children.clear();
         append_paragraph(holder, lines[i], spans, style, names, spaces);
         const XmlElement& paragraph = *holder.children.front();
@@ -554,8 +622,14 @@ void write_odt_package(const std::vector<Text>& lines, const std::optional<std::
     if (fmt_lines)
         needs.formatting = std::any_of(fmt_lines->begin(), fmt_lines->end(), [](const SpanList& s) { return !s.empty(); });
     needs.page_breaks = pagebreak_lines && !pagebreak_lines->empty();
+    needs.neutral = needs_neutral_styles(kept);
+    if (needs.neutral) {
+        // A line that neither opens the text in the start style nor starts a page.
+        for (size_t i = start.master.empty() ? 0 : 1; i < lines.size() && !needs.neutral_lines; ++i)
+            needs.neutral_lines = !(pagebreak_lines && pagebreak_lines->count(int(i)));
+    }
     needs.plain = std::any_of(lines.begin(), lines.end(), [](const Text& l) { return !l.empty(); }) &&
-                  plain_needs_marking(kept, needs.page_breaks || !start.master.empty());
+                  plain_needs_marking(kept, !needs.neutral, needs.page_breaks || !start.master.empty() || needs.neutral);
     const StyleNames names = declare_styles(*root, needs, start);
 
     ZipWriter zip(put);

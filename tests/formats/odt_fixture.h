@@ -191,6 +191,11 @@ inline std::vector<StyleCase> style_cases() {
                      paragraph_style("P1", italic) + paragraph_style("P2", "", "P1") +
                          paragraph_style("P3", "", "A1") + paragraph_style("A1", italic)),
          styles_with_master(paragraph_style("P1", bold)), {U"Child", U"Orphan"}, {{{0, 5, FMT_BOLD}}, {}}, {}},
+        {"automatic style named Standard reaches only the paragraphs naming it",
+         content_xml("<text:p text:style-name=\"Standard\">Named</text:p><text:p>None</text:p>"
+                     "<text:p text:style-name=\"Nope\">Undefined</text:p>",
+                     paragraph_style("Standard", bold)),
+         styles_with_master(""), {U"Named", U"None", U"Undefined"}, {{{0, 5, FMT_BOLD}}, {}, {}}, {}},
         // A -> B -> C -> A: the last parent given would close the loop.
         {"loop of parents",
          content_xml("<text:p text:style-name=\"A\">Aaa</text:p><text:p text:style-name=\"B\">Bbb</text:p>"
@@ -204,6 +209,9 @@ inline std::vector<StyleCase> style_cases() {
     return cases;
 }
 
+// The spans of a line of `length` characters formatted whole with `f`.
+inline SpanList whole_line(int length, FormatFlags f) { return f ? SpanList{{0, length, f}} : SpanList{}; }
+
 // Packages whose default paragraph style or "Standard" is bold or italic,
 // with the body LibreOffice shows for each (its PDF conversion). Every one
 // holds plain, bold and italic words: in a paragraph style of normal weight
@@ -212,9 +220,6 @@ inline std::vector<StyleCase> style_cases() {
 // paragraph without a style, or naming one the package does not define,
 // shows as "Standard", and so does one whose automatic style has no parent;
 // a common style whose parent is missing stands on the default style alone.
-// The spans of a line of `length` characters formatted whole with `f`.
-inline SpanList whole_line(int length, FormatFlags f) { return f ? SpanList{{0, length, f}} : SpanList{}; }
-
 inline std::vector<StyleCase> standard_cases() {
     const std::string bold = "<style:text-properties fo:font-weight=\"bold\"/>";
     const std::string italic = "<style:text-properties fo:font-style=\"italic\"/>";
@@ -267,6 +272,68 @@ inline StyleCase default_break_case() {
             {0, 1, 2}};
 }
 
+// Packages whose "Standard" or default paragraph style breaks the page,
+// names a page style or hides text, as LibreOffice writes them: its "Text
+// body" overrides that ("auto" breaks, text:display "true") except for a
+// page style, one paragraph is in "Standard" and one starts a page of its
+// own. `lines`, `spans` and `breaks` are what the editor shows, `shown` and
+// `shown_breaks` what LibreOffice's PDF of the package shows (no hidden
+// text, no page of its own for a break before the first paragraph), and
+// `start_master` the page style the text starts with. A default style that
+// hides text hides nothing in LibreOffice: a save need not undo it.
+struct PageCase : StyleCase {
+    std::vector<Text> shown;
+    std::set<int> shown_breaks;
+    std::string start_master;
+    bool undone = true;  // whether a save writes the lines in styles that undo what "Standard" carries
+};
+
+inline std::vector<PageCase> page_cases() {
+    const std::string content = content_xml(
+        "<text:p text:style-name=\"Text_20_body\">Body one</text:p>"
+        "<text:p text:style-name=\"Standard\">Standard two</text:p>"
+        "<text:p text:style-name=\"Text_20_body\">Body three</text:p>"
+        "<text:p text:style-name=\"P1\">Body four</text:p>"
+        "<text:p text:style-name=\"Text_20_body\">Body five</text:p>",
+        paragraph_style("P1", "<style:paragraph-properties fo:break-before=\"page\"/>", "Text_20_body"));
+    auto body_style = [](const std::string& props) {
+        return "<style:style style:name=\"Text_20_body\" style:display-name=\"Text body\" style:family=\"paragraph\" "
+               "style:parent-style-name=\"Standard\" style:class=\"text\">" + props + "</style:style>";
+    };
+    const std::string no_breaks = body_style("<style:paragraph-properties fo:break-before=\"auto\" fo:break-after=\"auto\"/>"
+                                             "<style:text-properties fo:font-weight=\"normal\"/>");
+    const std::string shown = body_style("<style:text-properties text:display=\"true\"/>");
+    const std::string before = "<style:paragraph-properties fo:break-before=\"page\"/>";
+    const std::string after = "<style:paragraph-properties fo:break-after=\"page\"/>";
+    const std::string hidden = "<style:text-properties text:display=\"none\"/>";
+    const std::vector<Text> lines = {U"Body one", U"Standard two", U"Body three", U"Body four", U"Body five"};
+    const std::vector<Text> without_hidden = {U"Body one", U"Body three", U"Body four", U"Body five"};
+    const std::vector<SpanList> plain(lines.size());
+    std::vector<SpanList> bold_two = plain;
+    bold_two[1] = whole_line(12, FMT_BOLD);
+    // "Standard" naming a page style: LibreOffice writes the name on the style element.
+    std::string paged_styles = styles_with_master(no_breaks);
+    const std::string standard_element = "<style:style style:name=\"Standard\" style:family=\"paragraph\">";
+    paged_styles.replace(paged_styles.find(standard_element), standard_element.size(),
+                         "<style:style style:name=\"Standard\" style:family=\"paragraph\" style:master-page-name=\"Standard\">");
+    return {
+        {{"Standard breaking before", content, styles_with_master(no_breaks, before), lines, plain, {1, 3}},
+         lines, {1, 3}, ""},
+        {{"bold Standard breaking before", content,
+          styles_with_master(no_breaks, before + "<style:text-properties fo:font-weight=\"bold\"/>"), lines, bold_two, {1, 3}},
+         lines, {1, 3}, ""},
+        {{"Standard breaking after", content, styles_with_master(no_breaks, after), lines, plain, {2, 3}},
+         lines, {2, 3}, ""},
+        {{"default style breaking before", content, styles_with_master(no_breaks, "", before), lines, plain, {1, 3}},
+         lines, {1, 3}, ""},
+        {{"Standard naming a page style", content, paged_styles, lines, plain, {1, 2, 3, 4}},
+         lines, {1, 2, 3, 4}, "Standard"},
+        {{"hidden Standard", content, styles_with_master(shown, hidden), lines, plain, {3}},
+         without_hidden, {2}, ""},
+        {{"hidden default style", content, styles_with_master(shown, "", hidden), lines, plain, {3}}, lines, {3}, "", false},
+    };
+}
+
 // Font weights as LibreOffice 7.4 reads them (its PDF, HTML and ODT
 // conversions): it rounds a number to the nearest of 100, 200, ... 900 and
 // shows 700 and up bold; it skips white space before a number and takes a
@@ -294,7 +361,8 @@ inline const std::vector<WeightCase> WEIGHT_CASES = {
 // A package reading each weight in four places: a paragraph style under a
 // plain parent, one under a bold parent, the plain parent of a paragraph
 // style, and in a bold paragraph a span's style and (with `own_attributes`)
-// the span's own attribute, which LibreOffice does not read.
+// the span's own attribute, which LibreOffice does not read: that span stays
+// bold.
 inline StyleCase weight_case(const std::vector<WeightCase>& weights, bool own_attributes = true) {
     StyleCase c;
     c.what = "font weights";
@@ -322,7 +390,7 @@ inline StyleCase weight_case(const std::vector<WeightCase>& weights, bool own_at
         c.spans.push_back(whole_line(int(lines[2].size()), f));
         // The paragraph's bold, and each span's.
         c.spans.push_back(under_bold ? whole_line(int(spans_line.size()), FMT_BOLD)
-                          : own_attributes ? SpanList{{0, 8, FMT_BOLD}, {14, 15, FMT_BOLD}}
+                          : own_attributes ? SpanList{{0, 8, FMT_BOLD}, {14, 18, FMT_BOLD}}
                                            : SpanList{{0, 8, FMT_BOLD}});
     }
     c.content = content_xml(body, autos);

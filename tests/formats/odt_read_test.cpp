@@ -590,7 +590,9 @@ TEST(OdtRead, HiddenTextIsNamedAmongWhatASaveCannotKeep) {
         "<style:style style:name=\"Shown\" style:family=\"paragraph\" style:parent-style-name=\"H\">"
         "<style:text-properties text:display=\"true\"/></style:style>"
         "<style:style style:name=\"HT\" style:family=\"text\"><style:text-properties text:display=\"none\"/>"
-        "</style:style>";
+        "</style:style><style:style style:name=\"C\" style:family=\"paragraph\"><style:text-properties "
+        "text:display=\"condition\" text:condition=\"ooow:1\"/></style:style><style:style style:name=\"CT\" "
+        "style:family=\"text\"><style:text-properties text:display=\"condition\"/></style:style>";
     struct Case {
         const char* what;
         std::string body;
@@ -603,6 +605,9 @@ TEST(OdtRead, HiddenTextIsNamedAmongWhatASaveCannotKeep) {
         {"one whose style shows it again", "<text:p text:style-name=\"Shown\">seen</text:p>", false},
         {"an empty hidden paragraph hides nothing", "<text:p text:style-name=\"H\"> </text:p>", false},
         {"a hidden span", "<text:p>a <text:span text:style-name=\"HT\">secret</text:span> b</text:p>", true},
+        // A style's "condition" is no hiding in LibreOffice, and no showing.
+        {"a style shown on a condition", "<text:p text:style-name=\"C\">seen <text:span text:style-name=\"CT\">too"
+         "</text:span></text:p>", false},
         {"a hidden section",
          "<text:section text:name=\"S\" text:display=\"none\"><text:list><text:list-item><text:p>secret</text:p>"
          "</text:list-item></text:list></text:section>",
@@ -629,6 +634,12 @@ TEST(OdtRead, HiddenTextIsNamedAmongWhatASaveCannotKeep) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ((read_both_ways(c.body, styles).lost_content & LOST_HIDDEN) != 0, c.hidden);
     }
+    // LibreOffice hides nothing for the default paragraph style.
+    const std::string hiding_default = styles_xml(
+        "<style:default-style style:family=\"paragraph\"><style:text-properties text:display=\"none\"/>"
+        "</style:default-style>" + paragraph_style("Orphan", ""));
+    EXPECT_EQ(read_content(content_xml("<text:p>seen</text:p><text:p text:style-name=\"Orphan\">seen</text:p>"),
+                           &hiding_default).lost_content, 0u);
     // What goes is the hiding: the text itself stays, and shows.
     EXPECT_EQ(lost_content_names(LOST_HIDDEN | LOST_IMAGES), (std::vector<std::string>{"hiding of text", "images"}));
 }

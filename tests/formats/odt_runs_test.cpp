@@ -46,15 +46,17 @@ TEST(OdtRuns, ParagraphsToLinesAndSpans) {
          false, {U"abcde"}, {{{0, 3, 1}, {4, 5, 3}}}},
         {"mapped plain replaces bold paragraph", "x<text:span text:style-name=\"Plain\">y</text:span>z", true,
          {U"xyz"}, {{{0, 1, 1}, {2, 3, 1}}}},
-        {"span attributes", "<text:span fo:font-weight=\"normal\">a</text:span><text:span fo:font-weight=\"700\">b</text:span>"
-         "<text:span>c</text:span>",
-         true, {U"abc"}, {{{1, 3, 1}}}},
-        {"light weights on spans turn bold off as in styles",
-         "<text:span fo:font-weight=\"300\">a</text:span><text:span fo:font-weight=\"100\">b</text:span>c", true,
-         {U"abc"}, {{{2, 3, 1}}}},
+        // LibreOffice reads no weight or posture written on a span itself.
+        {"a span's own attributes in a bold paragraph",
+         "<text:span fo:font-weight=\"normal\">a</text:span><text:span fo:font-weight=\"600\" fo:font-style=\"italic\">b"
+         "</text:span><text:span fo:font-weight=\"\">c</text:span>",
+         true, {U"abc"}, {{{0, 3, 1}}}},
+        {"a span's own attributes in a plain paragraph",
+         "<text:span fo:font-weight=\"bold\">a</text:span><text:span fo:font-style=\"italic\">b</text:span>c", false,
+         {U"abc"}, {{}}},
         {"nested spans", "<text:span text:style-name=\"BI\">a<text:span text:style-name=\"Plain\">b</text:span>"
          "<text:span text:style-name=\"x-italic\" fo:font-weight=\"normal\">c</text:span></text:span>",
-         false, {U"abc"}, {{{0, 1, 3}, {2, 3, 2}}}},
+         false, {U"abc"}, {{{0, 1, 3}, {2, 3, 3}}}},
         {"a note keeps its citation, links are inline",
          "a<text:note><text:note-citation>1</text:note-citation><text:note-body><text:p>n</text:p>"
          "</text:note-body></text:note><text:a>link</text:a>",

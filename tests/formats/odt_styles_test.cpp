@@ -146,7 +146,9 @@ TEST(OdtStyles, NamelessStylesAndEmptyRoots) {
 
 // Compared with LibreOffice's page count of small packages: breaks and master
 // pages are inherited from parent styles, and a value a style gives itself
-// ("auto", "column", an empty master page) replaces its parent's.
+// ("auto", "column", an empty master page) replaces its parent's. A style
+// holds one break, before or after: the last break attribute it gives that
+// LibreOffice knows decides, and replaces the parent's break before and after.
 TEST(OdtStyles, PageStylesInheritLikeFormatting) {
     auto para = [](const std::string& name, const std::string& parent, const std::string& props,
                    const std::string& master = "-") {
@@ -162,21 +164,47 @@ TEST(OdtStyles, PageStylesInheritLikeFormatting) {
         para("Child", "Page", "") + para("NotHere", "Page", "fo:break-before=\"auto\"") +
             para("AfterChild", "After", "") + para("AfterAuto", "After", "fo:break-after=\"auto\"") +
             para("MasterChild", "Master", "") + para("MasterEmpty", "Master", "", "") + para("FromStyles", "Shared", "") +
-            para("Both", "Page", "fo:break-after=\"page\"", "Other"),
+            para("Both", "Page", "fo:break-after=\"page\"", "Other") +
+            para("BeforeUnderAfter", "After", "fo:break-before=\"page\"") +
+            para("AutoUnderAfter", "After", "fo:break-before=\"auto\"") +
+            para("ColumnUnderAfter", "After", "fo:break-before=\"column\"") +
+            para("UnknownUnderAfter", "After", "fo:break-before=\"PAGE\" fo:break-after=\"bogus\""),
         para("Page", "", "fo:break-before=\"page\"") + para("Column", "", "fo:break-before=\"column\"") +
-            para("After", "", "fo:break-after=\"page\"") + para("Master", "", "", "Other"),
+            para("After", "", "fo:break-after=\"page\"") + para("Master", "", "", "Other") +
+            para("PageThenAuto", "", "fo:break-before=\"page\" fo:break-after=\"auto\"") +
+            para("AutoThenPage", "", "fo:break-after=\"auto\" fo:break-before=\"page\"") +
+            para("PageThenPage", "", "fo:break-before=\"page\" fo:break-after=\"page\"") +
+            para("PageThenUnknown", "", "fo:break-before=\"page\" fo:break-after=\"bogus\"") +
+            para("EvenPage", "", "fo:break-before=\"even-page\"") + para("OddPage", "", "fo:break-after=\"odd-page\""),
         &styles_common);
     struct Case {
         const char* name;
         PageStyle expected;
     };
+    const PageStyle before{true, false, ""}, after{false, true, ""};
     const Case cases[] = {
-        {"Page", {true, false, ""}},               {"Column", {}},
-        {"Child", {true, false, ""}},              {"NotHere", {}},
-        {"After", {false, true, ""}},              {"AfterChild", {false, true, ""}},
-        {"AfterAuto", {}},                         {"Master", {false, false, "Other"}},
-        {"MasterChild", {false, false, "Other"}},  {"MasterEmpty", {}},
-        {"FromStyles", {false, true, ""}},         {"Both", {true, true, "Other"}},
+        {"Page", before},
+        {"Column", {}},
+        {"Child", before},
+        {"NotHere", {}},
+        {"After", after},
+        {"AfterChild", after},
+        {"AfterAuto", {}},
+        {"Master", {false, false, "Other"}},
+        {"MasterChild", {false, false, "Other"}},
+        {"MasterEmpty", {}},
+        {"FromStyles", after},
+        {"Both", {false, true, "Other"}},
+        {"BeforeUnderAfter", before},
+        {"AutoUnderAfter", {}},
+        {"ColumnUnderAfter", {}},
+        {"UnknownUnderAfter", after},
+        {"PageThenAuto", {}},
+        {"AutoThenPage", before},
+        {"PageThenPage", after},
+        {"PageThenUnknown", before},
+        {"EvenPage", before},
+        {"OddPage", after},
     };
     for (const Case& c2 : cases) {
         SCOPED_TRACE(c2.name);

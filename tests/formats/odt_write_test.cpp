@@ -212,6 +212,19 @@ TEST(OdtWrite, AForeignStyleUnderOurNameKeepsItsMeaningAndOursTakesAnother) {
     EXPECT_EQ(auto_style_names(TempDir::read(path)), theirs);
 }
 
+// Saves d over the package at path and reads it back: the lines, spans and
+// page breaks must read as written. Returns the package saved and, in
+// `lost`, what its reading names among what a save cannot keep.
+std::string save_and_read_back(const DocumentContent& d, const std::string& path, unsigned* lost = nullptr) {
+    write_odt(d.lines, path, path, &d.fmt_lines, &d.pagebreak_lines);
+    const DocumentContent again = read_odt(path);
+    EXPECT_EQ(again.lines, d.lines);
+    EXPECT_EQ(again.fmt_lines, d.fmt_lines);
+    EXPECT_EQ(again.pagebreak_lines, d.pagebreak_lines);
+    if (lost) *lost = again.lost_content;
+    return TempDir::read(path);
+}
+
 // Saved over a package whose "Standard" or default style is bold or italic,
 // with a line typed and an empty one, the text reads as it did: plain text
 // is marked plain where the kept styles would show it bold or italic, and
@@ -231,15 +244,11 @@ TEST(OdtWrite, PlainTextStaysPlainWhateverTheKeptStylesMakeOfStandard) {
         d.fmt_lines.resize(d.lines.size());
         std::vector<std::string> names;
         for (int save = 0; save < 2; ++save) {
-            write_odt(d.lines, path, path, &d.fmt_lines, &d.pagebreak_lines);
-            const std::string bytes = TempDir::read(path);
-            const DocumentContent again = read_odt(path);
-            EXPECT_EQ(again.lines, d.lines);
-            EXPECT_EQ(again.fmt_lines, d.fmt_lines);
-            EXPECT_EQ(again.pagebreak_lines, d.pagebreak_lines);
+            const std::string bytes = save_and_read_back(d, path);
             EXPECT_EQ(ZipReader(bytes).read("styles.xml"), c.styles);
             const std::vector<std::string> declared = auto_style_names(bytes);
             EXPECT_EQ(std::count(declared.begin(), declared.end(), "T_Plain"), marked[i] ? 1 : 0);
+            EXPECT_EQ(std::count(declared.begin(), declared.end(), "P_Text"), 0);
             if (save == 1) {
                 EXPECT_EQ(declared, names);
             }
@@ -345,6 +354,53 @@ TEST(OdtWrite, TheFirstParagraphKeepsThePageStyleTheSourceStartsWith) {
     // A new document.
     EXPECT_EQ(first_paragraph_of(odt_package_bytes(lines, std::nullopt, &fmt, &first_break)).master, "");
 }
+
+// Saved over a package whose "Standard" or default style breaks the page,
+// names a page style or hides text, with lines typed after its text (one
+// empty, one starting a page), the text reads back with exactly the page
+// breaks the editor showed, all of it visible, starting with the same page
+// style: the lines go in neutral styles of ours. styles.xml stays as it was,
+// and a second save writes the same content.xml. Once "Standard" carries
+// none of these, the lines are written in it again, and the neutral styles go.
+TEST(OdtWrite, ASaveKeepsThePageBreaksAndTheTextTheEditorShowsWhateverStandardCarries) {
+    TempDir dir;
+    for (const PageCase& c : page_cases()) {
+        SCOPED_TRACE(c.what);
+        const std::string path = dir.write("p.odt", odt(c.content, &c.styles));
+        DocumentContent d = read_odt(path);
+        EXPECT_EQ(d.lines, c.lines);
+        EXPECT_EQ(d.fmt_lines, c.spans);
+        ASSERT_EQ(d.pagebreak_lines, c.breaks);
+        const int typed = int(d.lines.size());
+        d.lines.insert(d.lines.end(), {U"Typed", U"", U"Typed on a page", U"Typed after it"});
+        d.fmt_lines.resize(d.lines.size());
+        d.pagebreak_lines.insert(typed + 2);
+        std::string content;
+        for (int save = 0; save < 2; ++save) {
+            unsigned lost = 0;
+            const std::string bytes = save_and_read_back(d, path, &lost);
+            EXPECT_EQ(lost & LOST_HIDDEN, 0u);
+            EXPECT_EQ(ZipReader(bytes).read("styles.xml"), c.styles);
+            EXPECT_EQ(first_paragraph_of(bytes).master, c.start_master);
+            const std::vector<std::string> declared = auto_style_names(bytes);
+            EXPECT_EQ(std::count(declared.begin(), declared.end(), "P_Text"), c.undone ? 1 : 0);
+            if (save == 1) {
+                EXPECT_EQ(ZipReader(bytes).read("content.xml"), content);
+            }
+            content = ZipReader(bytes).read("content.xml");
+        }
+        // "Standard" changed by another program to carry none of it.
+        const std::string plain_styles = styles_with_master("");
+        dir.write("p.odt", odt(content, &plain_styles));
+        const std::string bytes = save_and_read_back(d, path);
+        const std::vector<std::string> declared = auto_style_names(bytes);
+        EXPECT_EQ(std::count(declared.begin(), declared.end(), "P_Text"), 0);
+        EXPECT_EQ(std::count(declared.begin(), declared.end(), "P_PageBreak"), 1);
+        EXPECT_NE(ZipReader(bytes).read("content.xml").find("<text:p text:style-name=\"Standard\">Typed</text:p>"),
+                  std::string::npos);
+    }
+}
+
 
 // LibreOffice reads "/content.xml" as content.xml, the last of the two
 // listed: the save reads that one, writes the typed words into the one

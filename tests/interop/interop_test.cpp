@@ -1013,7 +1013,7 @@ TEST_F(Soffice, StylesReadAsLibreOfficeReadsThemAndASaveKeepsWhatItShows) {
 // not call bold, prints in the bold face where the font has none of its own,
 // so the printed weights leave it out; LibreOffice's own ODT of the package,
 // where it writes each weight as it read it, has it too. A weight written on
-// a span itself LibreOffice does not read: only our saved copy shows it.
+// a span itself LibreOffice does not read, and neither do we.
 TEST_F(Soffice, BoldAndItalicReadAsLibreOfficeShowsThemAndASavedCopyShowsTheSame) {
     std::vector<odt_test::StyleCase> cases = odt_test::standard_cases();
     cases.push_back(odt_test::weight_case(odt_test::WEIGHT_CASES));
@@ -1072,6 +1072,49 @@ TEST_F(Soffice, BoldAndItalicReadAsLibreOfficeShowsThemAndASavedCopyShowsTheSame
         read_odt(convert({dir_->file("marks-all-weights.odt")}, "odt") + "/marks-all-weights.odt");
     EXPECT_EQ(rewritten.lines, all_weights.lines);
     EXPECT_EQ(rewritten.fmt_lines, all_weights.spans);
+}
+
+// Packages LibreOffice writes when its default paragraph style ("Standard")
+// or the default style under it breaks the page, names a page style or
+// hides text, and "Text body" undoes that: LibreOffice prints each as the
+// case says (hidden text left out), and our saved copy, with a line typed
+// after its text and one starting a page, on exactly the pages the editor
+// showed, every line visible.
+TEST_F(Soffice, ASavedCopyShowsThePagesAndTheTextTheEditorShowedWhateverStandardCarries) {
+    const std::vector<odt_test::PageCase> cases = odt_test::page_cases();
+    const std::vector<Text> typed = {U"Typed after opening.", U"Typed on a page of its own."};
+    std::vector<std::string> originals, saved;
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const std::string bytes = styled_package(cases[i].content, cases[i].styles);
+        originals.push_back(dir_->write("pages-orig-" + std::to_string(i) + ".odt", bytes));
+        saved.push_back(dir_->write("pages-over-" + std::to_string(i) + ".odt", bytes));
+        DocumentContent d = read_odt(saved.back());
+        d.pagebreak_lines.insert(int(d.lines.size()) + 1);
+        d.lines.insert(d.lines.end(), typed.begin(), typed.end());
+        d.fmt_lines.resize(d.lines.size());
+        write_odt(d.lines, saved.back(), saved.back(), &d.fmt_lines, &d.pagebreak_lines);
+    }
+    std::vector<std::string> all = originals;
+    all.insert(all.end(), saved.begin(), saved.end());
+    const std::string pdf_dir = convert(all, "pdf");
+    auto shown = [&](const std::string& odt) { return pdf_body(pdf_dir + "/" + fs::path(odt).stem().string() + ".pdf"); };
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const odt_test::PageCase& c = cases[i];
+        SCOPED_TRACE(c.what);
+        const DocumentContent original = shown(originals[i]);
+        EXPECT_EQ(original.lines, c.shown);
+        EXPECT_EQ(original.pagebreak_lines, c.shown_breaks);
+        const DocumentContent copy = shown(saved[i]);
+        std::vector<Text> lines = c.lines;
+        lines.insert(lines.end(), typed.begin(), typed.end());
+        std::vector<SpanList> spans = c.spans;
+        spans.resize(lines.size());
+        std::set<int> breaks = c.breaks;
+        breaks.insert(int(lines.size()) - 1);
+        EXPECT_EQ(copy.lines, lines);
+        EXPECT_EQ(copy.fmt_lines, spans);
+        EXPECT_EQ(copy.pagebreak_lines, breaks);
+    }
 }
 
 }  // namespace
