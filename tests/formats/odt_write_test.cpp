@@ -399,6 +399,18 @@ TEST(OdtWrite, ASaveKeepsThePageBreaksAndTheTextTheEditorShowsWhateverStandardCa
         EXPECT_NE(ZipReader(bytes).read("content.xml").find("<text:p text:style-name=\"Standard\">Typed</text:p>"),
                   std::string::npos);
     }
+    // Another program's "P_Text" stays as it is; ours takes the next name.
+    const std::vector<PageCase> cases = page_cases();
+    const PageCase& c = cases.front();
+    std::string content = c.content;
+    content.insert(content.find("</office:automatic-styles>"),
+                   paragraph_style("P_Text", "<style:paragraph-properties fo:text-align=\"center\"/>"));
+    const std::string path = dir.write("foreign.odt", odt(content, &c.styles));
+    DocumentContent d = read_odt(path);
+    const std::string bytes = save_and_read_back(d, path);
+    EXPECT_EQ(auto_style_names(bytes), (std::vector<std::string>{"P1", "P_Text", "P_PageBreak", "P_Text_2"}));
+    EXPECT_NE(ZipReader(bytes).read("content.xml").find("<text:p text:style-name=\"P_Text_2\">Body one</text:p>"),
+              std::string::npos);
 }
 
 
