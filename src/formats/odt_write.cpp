@@ -25,9 +25,9 @@ std::string to_string(std::string_view v) { return std::string(v); }
 
 const std::string STANDARD(STANDARD_STYLE);
 
+// A text style (with a weight and posture) or a paragraph style (without).
 struct AutoStyle {
     const char* name;
-    const char* family;
     // Paragraph styles: whether the paragraph starts a page, and whether the
     // style is neutral, undoing what "Standard" may carry besides.
     bool page_break;
@@ -39,24 +39,24 @@ struct AutoStyle {
 
 // In the order of their FormatFlags, 1 to 3.
 const AutoStyle TEXT_STYLES[] = {
-    {"T_Bold", "text", false, false, "bold", "normal"},
-    {"T_Italic", "text", false, false, "normal", "italic"},
-    {"T_BoldItalic", "text", false, false, "bold", "italic"},
+    {"T_Bold", false, false, "bold", "normal"},
+    {"T_Italic", false, false, "normal", "italic"},
+    {"T_BoldItalic", false, false, "bold", "italic"},
 };
 // The forms of the page-break style: as it has always been written, and
 // neutral, where "Standard" breaks the page, names a page style or hides
 // text (see NEUTRAL_STYLE).
 const AutoStyle PAGE_BREAK_STYLES[] = {
-    {"P_PageBreak", "paragraph", true, false, nullptr, nullptr},
-    {"P_PageBreak", "paragraph", true, true, nullptr, nullptr},
+    {"P_PageBreak", true, false, nullptr, nullptr},
+    {"P_PageBreak", true, true, nullptr, nullptr},
 };
 // The lines that start no page, where "Standard" breaks the page, names a
 // page style or hides text: written in "Standard" there, every line would
 // take that from it, which the editor showed on some lines or none.
-const AutoStyle NEUTRAL_STYLE = {"P_Text", "paragraph", false, true, nullptr, nullptr};
+const AutoStyle NEUTRAL_STYLE = {"P_Text", false, true, nullptr, nullptr};
 // Plain text, where the paragraph styles the text is written in would make
 // it bold or italic (a bold "Standard" or default style).
-const AutoStyle PLAIN_STYLE = {"T_Plain", "text", false, false, "normal", "normal"};
+const AutoStyle PLAIN_STYLE = {"T_Plain", false, false, "normal", "normal"};
 
 // What a paragraph style of ours says beside its name and family: it stands
 // on "Standard", names a page style when `master` is given, and breaks the
@@ -85,7 +85,7 @@ void append_style(XmlElement& container, const AutoStyle& s, const std::string& 
     const OdtNames& n = odt_names();
     XmlElement& el = container.append(n.style_style);
     el.set(n.style_name, name);
-    el.set(n.style_family, s.family);
+    el.set(n.style_family, s.weight ? "text" : "paragraph");
     if (!s.weight) {
         set_paragraph_style(el, nullptr, s.page_break, s.neutral);
     } else {

@@ -107,14 +107,18 @@ inline const std::set<int> FOOTER_NAMES_BREAKS = {1};
 // A styles.xml with these common styles and a master page. LibreOffice
 // gives a common style its parent only in a package that has master styles,
 // as every package it writes has.
-// With "Standard" of these properties, and before it the default paragraph
+// With "Standard" of these properties (naming the page style
+// `standard_master` when given), and before it the default paragraph
 // style's properties when given.
 inline std::string styles_with_master(const std::string& common, const std::string& standard = "",
-                                      const std::string& defaults = "") {
+                                      const std::string& defaults = "", const std::string& standard_master = "") {
     const std::string default_style =
         defaults.empty() ? "" : "<style:default-style style:family=\"paragraph\">" + defaults + "</style:default-style>";
+    const std::string master =
+        standard_master.empty() ? "" : " style:master-page-name=\"" + standard_master + "\"";
     return "<office:document-styles" + NS_DECLS + "><office:styles>" + default_style +
-           paragraph_style("Standard", standard) + common +
+           "<style:style style:name=\"Standard\" style:family=\"paragraph\"" + master + ">" + standard +
+           "</style:style>" + common +
            "</office:styles><office:master-styles><style:master-page style:name=\"Standard\"/>"
            "</office:master-styles></office:document-styles>";
 }
@@ -311,11 +315,6 @@ inline std::vector<PageCase> page_cases() {
     const std::vector<SpanList> plain(lines.size());
     std::vector<SpanList> bold_two = plain;
     bold_two[1] = whole_line(12, FMT_BOLD);
-    // "Standard" naming a page style: LibreOffice writes the name on the style element.
-    std::string paged_styles = styles_with_master(no_breaks);
-    const std::string standard_element = "<style:style style:name=\"Standard\" style:family=\"paragraph\">";
-    paged_styles.replace(paged_styles.find(standard_element), standard_element.size(),
-                         "<style:style style:name=\"Standard\" style:family=\"paragraph\" style:master-page-name=\"Standard\">");
     return {
         {{"Standard breaking before", content, styles_with_master(no_breaks, before), lines, plain, {1, 3}},
          lines, {1, 3}, ""},
@@ -326,7 +325,7 @@ inline std::vector<PageCase> page_cases() {
          lines, {2, 3}, ""},
         {{"default style breaking before", content, styles_with_master(no_breaks, "", before), lines, plain, {1, 3}},
          lines, {1, 3}, ""},
-        {{"Standard naming a page style", content, paged_styles, lines, plain, {1, 2, 3, 4}},
+        {{"Standard naming a page style", content, styles_with_master(no_breaks, "", "", "Standard"), lines, plain, {1, 2, 3, 4}},
          lines, {1, 2, 3, 4}, "Standard"},
         {{"hidden Standard", content, styles_with_master(shown, hidden), lines, plain, {3}},
          without_hidden, {2}, ""},
