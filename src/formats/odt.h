@@ -83,7 +83,8 @@ inline long long odt_space_budget(size_t content_size) {
 // (before the next one), or by naming a master page (a page style), which
 // starts a page unless the paragraph opens the document, and then is the page
 // style the document starts with. Inherited like bold and italic; a style
-// breaks before or after, never both, as in LibreOffice.
+// breaks before or after, never both, as in LibreOffice. A page style the
+// package does not have is no page style: a style naming one names none.
 struct PageStyle {
     bool break_before = false;
     bool break_after = false;

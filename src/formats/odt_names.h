@@ -25,6 +25,9 @@ struct OdtNames {
     std::string fo_break_before = xml_tag(NS_FO, "break-before");
     std::string fo_break_after = xml_tag(NS_FO, "break-after");
     std::string style_master_page = xml_tag(NS_STYLE, "master-page-name");
+    std::string office_master_styles = xml_tag(NS_OFFICE, "master-styles");
+    std::string style_master_page_element = xml_tag(NS_STYLE, "master-page");
+    std::string style_display_name = xml_tag(NS_STYLE, "display-name");
     std::string text_style_name = xml_tag(NS_TEXT, "style-name");
     std::string text_c = xml_tag(NS_TEXT, "c");
     std::string text_p = xml_tag(NS_TEXT, "p");

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <unordered_set>
 
 const OdtNames& odt_names() {
     static const OdtNames names;
@@ -35,12 +36,14 @@ std::optional<Family> family_of(std::string_view family) {
 // the parent gives.
 enum class Break { NONE, BEFORE, AFTER };
 
+// What a style gives itself: each property when it gives a value LibreOffice
+// reads.
 struct StyleRecord {
-    std::optional<std::string> fw;  // when present: LibreOffice reads an empty weight too
-    std::string fs, parent;
-    std::string display;               // text:display of the text properties
-    std::optional<Break> brk;          // of the paragraph (or a table's) properties, when given
-    std::optional<std::string> master;  // style:master-page-name, when present
+    std::string parent;
+    std::optional<bool> bold, italic;
+    std::optional<bool> hidden;         // text:display "none" hides, "true" shows
+    std::optional<Break> brk;           // of the paragraph (or a table's) properties
+    std::optional<std::string> master;  // style:master-page-name, of a page style there is
 };
 
 // The break of a style's paragraph or table properties, as LibreOffice reads
@@ -72,12 +75,9 @@ struct Resolved {
 // replaces its parent's, before and after alike.
 Resolved apply(const StyleRecord& rec, Resolved r) {
     StyleFormat& f = r.format;
-    if (std::optional<bool> bold = rec.fw ? font_weight_bold(*rec.fw) : std::nullopt) f.bold = *bold, f.sets_bold = true;
-    if (std::optional<bool> italic = font_style_italic(rec.fs)) f.italic = *italic, f.sets_italic = true;
-    // Measured in LibreOffice: "condition" (with a text:condition or not)
-    // neither hides nor shows the text, like a value it does not know.
-    if (rec.display == "none") f.hidden = true;
-    else if (rec.display == "true") f.hidden = false;
+    if (rec.bold) f.bold = *rec.bold, f.sets_bold = true;
+    if (rec.italic) f.italic = *rec.italic, f.sets_italic = true;
+    if (rec.hidden) f.hidden = *rec.hidden;
     if (rec.brk) {
         r.page.break_before = *rec.brk == Break::BEFORE;
         r.page.break_after = *rec.brk == Break::AFTER;
@@ -122,21 +122,55 @@ struct Pool {
     }
 };
 
-StyleRecord record_of(const XmlElement& style, Family family) {
+// The page styles a package has, by the names a style may give them: the
+// master pages of styles.xml, by name and by display name, and those
+// LibreOffice always has, by their names in a file and (in English) the
+// default one's as shown. A name compares exactly. A style naming any other
+// gives itself no page style, and starts no page, in LibreOffice.
+using PageStyleNames = std::unordered_set<std::string>;
+
+PageStyleNames page_style_names(const XmlElement* styles_root) {
+    PageStyleNames names = {"Standard", "Default Page Style", "First Page", "Left Page", "Right Page",
+                            "Envelope", "Index",              "HTML",       "Footnote",  "Endnote",
+                            "Landscape"};
+    const OdtNames& n = odt_names();
+    const XmlElement* masters = styles_root ? styles_root->find(n.office_master_styles) : nullptr;
+    if (!masters) return names;
+    for (const auto& child : masters->children) {
+        if (child->tag != n.style_master_page_element) continue;
+        for (const std::string* name : {child->attr(n.style_name), child->attr(n.style_display_name)})
+            if (name) names.insert(*name);
+    }
+    return names;
+}
+
+// A style may give a kind of properties in several elements: LibreOffice
+// reads them in document order, a value it reads replacing one before it,
+// and passes over a value it cannot read.
+StyleRecord record_of(const XmlElement& style, Family family, const PageStyleNames& pages) {
     const OdtNames& n = odt_names();
     StyleRecord rec;
     rec.parent = style.get(n.style_parent);
-    if (const XmlElement* props = style.find(n.style_text_props)) {
-        if (const std::string* weight = props->attr(n.fo_font_weight)) rec.fw = *weight;
-        rec.fs = props->get(n.fo_font_style);
-        rec.display = props->get(n.text_display);
-    }
     // A table's style sets its breaks in its table properties.
-    const XmlElement* props = family == PARAGRAPH ? style.find(n.style_para_props)
-                              : family == TABLE   ? style.find(n.style_table_props)
-                                                  : nullptr;
-    if (props) rec.brk = break_of(*props);
-    if (const std::string* master = style.attr(n.style_master_page)) rec.master = *master;
+    const std::string* break_props = family == PARAGRAPH ? &n.style_para_props
+                                     : family == TABLE   ? &n.style_table_props
+                                                         : nullptr;
+    for (const auto& props : style.children) {
+        if (props->tag == n.style_text_props) {
+            if (const std::string* weight = props->attr(n.fo_font_weight))
+                if (std::optional<bool> bold = font_weight_bold(*weight)) rec.bold = bold;
+            if (const std::string* posture = props->attr(n.fo_font_style))
+                if (std::optional<bool> italic = font_style_italic(*posture)) rec.italic = italic;
+            // Measured in LibreOffice: "condition" (with a text:condition or
+            // not) neither hides nor shows the text, like a value it does not know.
+            if (const std::string* display = props->attr(n.text_display); display && (*display == "none" || *display == "true"))
+                rec.hidden = *display == "none";
+        } else if (break_props && props->tag == *break_props) {
+            if (std::optional<Break> brk = break_of(*props)) rec.brk = brk;
+        }
+    }
+    if (const std::string* master = style.attr(n.style_master_page))
+        if (master->empty() || pages.count(*master)) rec.master = *master;
     return rec;
 }
 
@@ -147,16 +181,20 @@ StyleRecord record_of(const XmlElement& style, Family family) {
 // file cannot drive the reader into a stack overflow.
 class StyleResolver {
 public:
+    explicit StyleResolver(PageStyleNames pages) : pages_(std::move(pages)) {}
+
     void scan(const XmlElement* container, bool automatic) {
         if (!container) return;
         const OdtNames& n = odt_names();
         for (const auto& child : container->children) {
             if (child->tag == n.style_default_style && !automatic) {
                 // The later one wins, as a common style of the same name does.
-                // LibreOffice hides no text for the default style.
+                // LibreOffice hides no text for the default style, and gives
+                // it no page style.
                 if (child->get(n.style_family) == "paragraph") {
-                    default_paragraph_ = record_of(*child, PARAGRAPH);
-                    default_paragraph_->display.clear();
+                    default_paragraph_ = record_of(*child, PARAGRAPH, pages_);
+                    default_paragraph_->hidden.reset();
+                    default_paragraph_->master.reset();
                 }
                 continue;
             }
@@ -164,7 +202,7 @@ public:
             std::string name = child->get(n.style_name);
             const std::optional<Family> family = family_of(child->get(n.style_family));
             if (name.empty() || !family) continue;
-            (automatic ? automatic_ : common_)[*family].put(std::move(name), record_of(*child, *family));
+            (automatic ? automatic_ : common_)[*family].put(std::move(name), record_of(*child, *family, pages_));
         }
     }
 
@@ -227,6 +265,7 @@ private:
         return r;
     }
 
+    PageStyleNames pages_;
     std::array<Pool, FAMILIES> automatic_, common_;
     std::array<std::unordered_map<std::string, Resolved>, FAMILIES> done_;
     std::optional<StyleRecord> default_paragraph_;
@@ -268,7 +307,7 @@ const PageStyle& CollectedStyles::paragraph_page(const std::string& name) const 
 
 CollectedStyles collect_package_styles(const XmlElement& content, const XmlElement* styles_root) {
     const OdtNames& n = odt_names();
-    StyleResolver resolver;
+    StyleResolver resolver(page_style_names(styles_root));
     resolver.scan(content.find(n.office_automatic_styles), true);
     resolver.scan(content.find(n.office_styles), false);
     // Only the common styles of styles.xml, which win over content.xml's of

@@ -43,9 +43,9 @@ const AutoStyle TEXT_STYLES[] = {
     {"T_Italic", false, false, "normal", "italic"},
     {"T_BoldItalic", false, false, "bold", "italic"},
 };
-// The forms of the page-break style: as it has always been written, and
-// neutral, where "Standard" breaks the page, names a page style or hides
-// text (see NEUTRAL_STYLE).
+// The forms of the page-break style: a break before, standing on "Standard";
+// and neutral, which also undoes what "Standard" carries where it breaks the
+// page, names a page style or hides text (see NEUTRAL_STYLE).
 const AutoStyle PAGE_BREAK_STYLES[] = {
     {"P_PageBreak", true, false, nullptr, nullptr},
     {"P_PageBreak", true, true, nullptr, nullptr},

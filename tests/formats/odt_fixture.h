@@ -32,8 +32,17 @@ inline std::string content_xml(const std::string& body, const std::string& auto_
            body + "</office:text></office:body></office:document-content>";
 }
 
-inline std::string styles_xml(const std::string& styles) {
-    return "<office:document-styles" + NS_DECLS + "><office:styles>" + styles + "</office:styles></office:document-styles>";
+// A master page (a page style) of styles.xml, with a display name when given.
+inline std::string master_page(const std::string& name, const std::string& display = "") {
+    return "<style:master-page style:name=\"" + name + "\"" +
+           (display.empty() ? "" : " style:display-name=\"" + display + "\"") + "/>";
+}
+
+// A styles.xml with these common styles and, when given, these master pages.
+inline std::string styles_xml(const std::string& styles, const std::string& master_pages = "") {
+    return "<office:document-styles" + NS_DECLS + "><office:styles>" + styles + "</office:styles>" +
+           (master_pages.empty() ? "" : "<office:master-styles>" + master_pages + "</office:master-styles>") +
+           "</office:document-styles>";
 }
 
 // A style:style element with optional weight, style, parent and break, of
@@ -104,23 +113,34 @@ inline const std::vector<SpanList> FOOTER_NAMES_SPANS = {
     {}, {{0, 8, FMT_BOLD}, {8, 11, FMT_BOLD | FMT_ITALIC}}, {}, {}, {{0, 12, FMT_BOLD}}};
 inline const std::set<int> FOOTER_NAMES_BREAKS = {1};
 
-// A styles.xml with these common styles and a master page. LibreOffice
-// gives a common style its parent only in a package that has master styles,
-// as every package it writes has.
+// A styles.xml with these common styles and two master pages, "Standard"
+// and "Wide" (landscape, with a header). LibreOffice gives a common style its
+// parent only in a package that has master styles, as every package it
+// writes has.
 // With "Standard" of these properties (naming the page style
 // `standard_master` when given), and before it the default paragraph
-// style's properties when given.
+// style's properties when given (naming the page style `default_master`
+// when given).
 inline std::string styles_with_master(const std::string& common, const std::string& standard = "",
-                                      const std::string& defaults = "", const std::string& standard_master = "") {
+                                      const std::string& defaults = "", const std::string& standard_master = "",
+                                      const std::string& default_master = "") {
     const std::string default_style =
-        defaults.empty() ? "" : "<style:default-style style:family=\"paragraph\">" + defaults + "</style:default-style>";
+        defaults.empty() && default_master.empty()
+            ? ""
+            : "<style:default-style style:family=\"paragraph\"" +
+                  (default_master.empty() ? "" : " style:master-page-name=\"" + default_master + "\"") + ">" +
+                  defaults + "</style:default-style>";
     const std::string master =
         standard_master.empty() ? "" : " style:master-page-name=\"" + standard_master + "\"";
     return "<office:document-styles" + NS_DECLS + "><office:styles>" + default_style +
            "<style:style style:name=\"Standard\" style:family=\"paragraph\"" + master + ">" + standard +
            "</style:style>" + common +
-           "</office:styles><office:master-styles><style:master-page style:name=\"Standard\"/>"
-           "</office:master-styles></office:document-styles>";
+           "</office:styles><office:automatic-styles><style:page-layout style:name=\"Landscape\">"
+           "<style:page-layout-properties fo:page-width=\"29.7cm\" fo:page-height=\"21cm\" "
+           "style:print-orientation=\"landscape\"/><style:header-style/></style:page-layout>"
+           "</office:automatic-styles><office:master-styles><style:master-page style:name=\"Standard\"/>"
+           "<style:master-page style:name=\"Wide\" style:page-layout-name=\"Landscape\"><style:header><text:p>"
+           "Wide header</text:p></style:header></style:master-page></office:master-styles></office:document-styles>";
 }
 
 // Paragraph styles C0 -> C1 -> ... -> C(n-1), each the parent of the one
@@ -141,6 +161,9 @@ inline std::string paragraph_chain(int n, bool parents_first) {
     }
     return out;
 }
+
+// The spans of a line of `length` characters formatted whole with `f`.
+inline SpanList whole_line(int length, FormatFlags f) { return f ? SpanList{{0, length, f}} : SpanList{}; }
 
 // Packages whose styles share a name across families, chain deeply, loop,
 // or mix automatic and common styles, with the body LibreOffice shows for
@@ -210,11 +233,66 @@ inline std::vector<StyleCase> style_cases() {
          {{{0, 3, FMT_BOLD | FMT_ITALIC}}, {{0, 3, FMT_BOLD | FMT_ITALIC}}, {{0, 3, FMT_ITALIC}}, {{0, 3, FMT_BOLD}}},
          {}},
     };
+    // A page style named where the package has none of that name, or on the
+    // default style: LibreOffice passes over the name.
+    auto three = [](const char* second_style) {
+        return "<text:p text:style-name=\"Standard\">alpha one</text:p><text:p text:style-name=\"" +
+               std::string(second_style) + "\">beta two</text:p><text:p text:style-name=\"Standard\">gamma three</text:p>";
+    };
+    const std::vector<Text> three_lines = {U"alpha one", U"beta two", U"gamma three"};
+    cases.push_back({"Standard naming a page style the package does not have", content_xml(three("Standard")),
+                     styles_with_master("", "", "", "Nope"), three_lines, {{}, {}, {}}, {}});
+    cases.push_back({"a later paragraph's style naming a page style the package does not have",
+                     content_xml(three("P2"), "<style:style style:name=\"P2\" style:family=\"paragraph\" "
+                                              "style:parent-style-name=\"Standard\" style:master-page-name=\"Nope\"/>"),
+                     styles_with_master(""), three_lines, {{}, {}, {}}, {}});
+    cases.push_back({"the default style naming a page style", content_xml(three("Standard")),
+                     styles_with_master("", "", "", "", "Wide"), three_lines, {{}, {}, {}}, {}});
+    // Properties of one kind given in two elements: LibreOffice reads them
+    // in order, the later value it reads replacing the earlier one.
+    auto twice = [](const std::string& name, const std::string& family, const std::string& kind,
+                    const std::string& first, const std::string& second) {
+        const std::string props = "style:" + kind + "-properties";
+        return "<style:style style:name=\"" + name + "\" style:family=\"" + family + "\"" +
+               (family == "text" ? "" : " style:parent-style-name=\"Standard\"") + "><" + props + " " + first + "/><" +
+               props + " " + second + "/></style:style>";
+    };
+    auto paragraphs = [](const std::vector<std::pair<const char*, const char*>>& styled) {
+        std::string body;
+        for (const auto& [name, text] : styled)
+            body += "<text:p text:style-name=\"" + std::string(name) + "\">" + text + "</text:p>";
+        return body;
+    };
+    const std::string page = "fo:break-before=\"page\"", no_break = "fo:break-before=\"auto\"";
+    cases.push_back(
+        {"breaks given twice",
+         content_xml(paragraphs({{"Standard", "alpha"}, {"X1", "beta"}, {"X2", "gamma"}, {"X3", "delta"},
+                                 {"X4", "epsilon"}, {"Standard", "zeta"}})),
+         styles_with_master(twice("X1", "paragraph", "paragraph", page, no_break) +
+                            twice("X2", "paragraph", "paragraph", no_break, page) +
+                            twice("X3", "paragraph", "paragraph", "fo:break-after=\"page\"", page) +
+                            twice("X4", "paragraph", "paragraph", page, "fo:break-after=\"auto\"")),
+         {U"alpha", U"beta", U"gamma", U"delta", U"epsilon", U"zeta"}, std::vector<SpanList>(6), {2, 3}});
+    const std::string bold_weight = "fo:font-weight=\"bold\"", normal_weight = "fo:font-weight=\"normal\"";
+    cases.push_back(
+        {"weights, postures and display given twice",
+         content_xml(paragraphs({{"W1", "bold then normal"}, {"W2", "normal then bold"}, {"W3", "italic then normal"},
+                                 {"W4", "bold then bolder"}, {"D1", "hidden then shown"}}) +
+                         "<text:p>span <text:span text:style-name=\"T1\">plain</text:span> <text:span "
+                         "text:style-name=\"T2\">bold</text:span></text:p>",
+                     twice("T1", "text", "text", bold_weight, normal_weight) +
+                         twice("T2", "text", "text", normal_weight, bold_weight)),
+         styles_with_master(twice("W1", "paragraph", "text", bold_weight, normal_weight) +
+                            twice("W2", "paragraph", "text", normal_weight, bold_weight) +
+                            twice("W3", "paragraph", "text", "fo:font-style=\"italic\"", "fo:font-style=\"normal\"") +
+                            twice("W4", "paragraph", "text", bold_weight, "fo:font-weight=\"bolder\"") +
+                            twice("D1", "paragraph", "text", "text:display=\"none\"", "text:display=\"true\"")),
+         {U"bold then normal", U"normal then bold", U"italic then normal", U"bold then bolder", U"hidden then shown",
+          U"span plain bold"},
+         {{}, whole_line(16, FMT_BOLD), {}, whole_line(16, FMT_BOLD), {}, {{11, 15, FMT_BOLD}}},
+         {}});
     return cases;
 }
-
-// The spans of a line of `length` characters formatted whole with `f`.
-inline SpanList whole_line(int length, FormatFlags f) { return f ? SpanList{{0, length, f}} : SpanList{}; }
 
 // Packages whose default paragraph style or "Standard" is bold or italic,
 // with the body LibreOffice shows for each (its PDF conversion). Every one
@@ -290,16 +368,17 @@ struct PageCase : StyleCase {
     std::set<int> shown_breaks;
     std::string start_master;
     bool undone = true;  // whether a save writes the lines in styles that undo what "Standard" carries
+    bool carried_by_styles_xml = true;  // else by an automatic "Standard" of content.xml
 };
 
 inline std::vector<PageCase> page_cases() {
-    const std::string content = content_xml(
-        "<text:p text:style-name=\"Text_20_body\">Body one</text:p>"
-        "<text:p text:style-name=\"Standard\">Standard two</text:p>"
-        "<text:p text:style-name=\"Text_20_body\">Body three</text:p>"
-        "<text:p text:style-name=\"P1\">Body four</text:p>"
-        "<text:p text:style-name=\"Text_20_body\">Body five</text:p>",
-        paragraph_style("P1", "<style:paragraph-properties fo:break-before=\"page\"/>", "Text_20_body"));
+    const std::string body = "<text:p text:style-name=\"Text_20_body\">Body one</text:p>"
+                             "<text:p text:style-name=\"Standard\">Standard two</text:p>"
+                             "<text:p text:style-name=\"Text_20_body\">Body three</text:p>"
+                             "<text:p text:style-name=\"P1\">Body four</text:p>"
+                             "<text:p text:style-name=\"Text_20_body\">Body five</text:p>";
+    const std::string p1 = paragraph_style("P1", "<style:paragraph-properties fo:break-before=\"page\"/>", "Text_20_body");
+    const std::string content = content_xml(body, p1);
     auto body_style = [](const std::string& props) {
         return "<style:style style:name=\"Text_20_body\" style:display-name=\"Text body\" style:family=\"paragraph\" "
                "style:parent-style-name=\"Standard\" style:class=\"text\">" + props + "</style:style>";
@@ -330,6 +409,14 @@ inline std::vector<PageCase> page_cases() {
         {{"hidden Standard", content, styles_with_master(shown, hidden), lines, plain, {3}},
          without_hidden, {2}, ""},
         {{"hidden default style", content, styles_with_master(shown, "", hidden), lines, plain, {3}}, lines, {3}, "", false},
+        // "Standard" as an automatic style of content.xml reaches the
+        // paragraphs naming it, not the styles standing on the common one.
+        {{"automatic Standard breaking before", content_xml(body, p1 + paragraph_style("Standard", before)),
+          styles_with_master(body_style("")), lines, plain, {1, 3}},
+         lines, {1, 3}, "", true, false},
+        {{"automatic Standard hidden", content_xml(body, p1 + paragraph_style("Standard", hidden)),
+          styles_with_master(body_style("")), lines, plain, {3}},
+         without_hidden, {2}, "", true, false},
     };
 }
 

@@ -13,6 +13,9 @@ namespace {
 using namespace odt_test;
 
 const std::string PAGE = style("PB", "", "", "", "page", "paragraph");
+// A styles.xml whose master pages are the page styles the tests name.
+const std::string MASTER_PAGES =
+    styles_xml("", master_page("Other") + master_page("A") + master_page("B"));
 
 DocumentContent read_content(const std::string& content, const std::string* styles = nullptr) {
     return read_odt_bytes(odt(content, styles));
@@ -189,7 +192,8 @@ TEST(OdtRead, PageBreaksCountWhereLibreOfficeBreaksThePage) {
         "<style:style style:name=\"After\" style:family=\"paragraph\"><style:paragraph-properties "
         "fo:break-after=\"page\"/></style:style><style:style style:name=\"Master\" style:family=\"paragraph\" "
         "style:master-page-name=\"Other\"/><style:style style:name=\"NoMaster\" style:family=\"paragraph\" "
-        "style:master-page-name=\"\"/>" + PAGE;
+        "style:master-page-name=\"\"/><style:style style:name=\"NoSuchPage\" style:family=\"paragraph\" "
+        "style:master-page-name=\"Nope\"/>" + PAGE;
     auto cell = [](const std::string& style, const char* text) {
         return "<table:table><table:table-row><table:table-cell><text:p text:style-name=\"" + style + "\">" + text +
                "</text:p></table:table-cell></table:table-row></table:table>";
@@ -205,6 +209,7 @@ TEST(OdtRead, PageBreaksCountWhereLibreOfficeBreaksThePage) {
     const Case cases[] = {
         {"master page first and later", para("Master", "a") + para("", "b") + para("Master", "c"), {2}},
         {"empty master page name", para("", "a") + para("NoMaster", "b"), {}},
+        {"a master page the package does not have", para("", "a") + para("NoSuchPage", "b"), {}},
         {"break after the last paragraph", para("", "a") + para("After", "b"), {}},
         {"break after and master page make one break", para("After", "a") + para("Master", "b"), {1}},
         {"break after reaches a table's first cell", para("After", "a") + cell("", "b"), {1}},
@@ -229,7 +234,7 @@ TEST(OdtRead, PageBreaksCountWhereLibreOfficeBreaksThePage) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(read_content(content_xml(c.body, styles)).pagebreak_lines, c.breaks);
+        EXPECT_EQ(read_content(content_xml(c.body, styles), &MASTER_PAGES).pagebreak_lines, c.breaks);
     }
 }
 
@@ -439,9 +444,10 @@ std::string content_styles_last(const std::string& body, const std::string& auto
 }
 
 // Both ways of reading a body give the same document.
-DocumentContent read_both_ways(const std::string& body, const std::string& auto_styles = "") {
-    DocumentContent streamed = read_content(content_xml(body, auto_styles));
-    DocumentContent whole = read_content(content_styles_last(body, auto_styles));
+DocumentContent read_both_ways(const std::string& body, const std::string& auto_styles = "",
+                               const std::string* styles = &MASTER_PAGES) {
+    DocumentContent streamed = read_content(content_xml(body, auto_styles), styles);
+    DocumentContent whole = read_content(content_styles_last(body, auto_styles), styles);
     EXPECT_EQ(streamed.lines, whole.lines);
     EXPECT_EQ(streamed.pagebreak_lines, whole.pagebreak_lines);
     EXPECT_EQ(streamed.lost_content, whole.lost_content);
@@ -552,9 +558,14 @@ TEST(OdtRead, TablesBreakThePageWhereTheirStyleSays) {
         return std::string("<style:style style:name=\"") + name + "\" style:family=\"table\"" + m +
                "><style:table-properties style:width=\"10cm\" " + props + "/></style:style>";
     };
+    // Table properties in two elements: the later break decides.
+    const std::string apart = "<style:style style:name=\"TPA\" style:family=\"table\"><style:table-properties "
+                              "fo:break-before=\"page\"/><style:table-properties fo:break-before=\"auto\"/></style:style>"
+                              "<style:style style:name=\"TAP\" style:family=\"table\"><style:table-properties "
+                              "fo:break-before=\"auto\"/><style:table-properties fo:break-before=\"page\"/></style:style>";
     const std::string styles = table_style("TB", "fo:break-before=\"page\"") +
                                table_style("TA", "fo:break-after=\"page\"") + table_style("TN", "") +
-                               table_style("TM", "", "Other") + PAGE;
+                               table_style("TM", "", "Other") + table_style("TNope", "", "Nope") + apart + PAGE;
     const std::string one = row(cell("cell") + cell("-"));
     const std::string inner = table(1, row(cell("in")), "TB");
     struct Case {
@@ -568,6 +579,9 @@ TEST(OdtRead, TablesBreakThePageWhereTheirStyleSays) {
         {"both, one after another", table(2, one, "TA") + table(2, one, "TB") + "<text:p>q</text:p>", {1}},
         {"a table that opens the document", table(2, one, "TB"), {0}},
         {"a master page of its own", "<text:p>p</text:p>" + table(2, one, "TM"), {1}},
+        {"a master page the package does not have", "<text:p>p</text:p>" + table(2, one, "TNope"), {}},
+        {"break before, then none", "<text:p>p</text:p>" + table(2, one, "TPA"), {}},
+        {"no break, then one before", "<text:p>p</text:p>" + table(2, one, "TAP"), {1}},
         {"no break", "<text:p>p</text:p>" + table(2, one, "TN") + "<text:p>q</text:p>", {}},
         {"a table in a cell does not break the page",
          "<text:p>p</text:p>" + table(1, row("<table:table-cell>" + inner + "</table:table-cell>")), {}},
@@ -592,7 +606,15 @@ TEST(OdtRead, HiddenTextIsNamedAmongWhatASaveCannotKeep) {
         "<style:style style:name=\"HT\" style:family=\"text\"><style:text-properties text:display=\"none\"/>"
         "</style:style><style:style style:name=\"C\" style:family=\"paragraph\"><style:text-properties "
         "text:display=\"condition\" text:condition=\"ooow:1\"/></style:style><style:style style:name=\"CT\" "
-        "style:family=\"text\"><style:text-properties text:display=\"condition\"/></style:style>";
+        "style:family=\"text\"><style:text-properties text:display=\"condition\"/></style:style>"
+        // Text properties in two elements: the later display decides.
+        "<style:style style:name=\"NT\" style:family=\"paragraph\"><style:text-properties text:display=\"none\"/>"
+        "<style:text-properties text:display=\"true\"/></style:style><style:style style:name=\"TN\" "
+        "style:family=\"paragraph\"><style:text-properties text:display=\"true\"/><style:text-properties "
+        "text:display=\"none\"/></style:style><style:style style:name=\"NO\" style:family=\"paragraph\">"
+        "<style:text-properties text:display=\"none\"/><style:text-properties fo:font-size=\"12pt\"/></style:style>"
+        "<style:style style:name=\"NTT\" style:family=\"text\"><style:text-properties text:display=\"none\"/>"
+        "<style:text-properties text:display=\"true\"/></style:style>";
     struct Case {
         const char* what;
         std::string body;
@@ -608,6 +630,10 @@ TEST(OdtRead, HiddenTextIsNamedAmongWhatASaveCannotKeep) {
         // A style's "condition" is no hiding in LibreOffice, and no showing.
         {"a style shown on a condition", "<text:p text:style-name=\"C\">seen <text:span text:style-name=\"CT\">too"
          "</text:span></text:p>", false},
+        {"hidden, then shown", "<text:p text:style-name=\"NT\">seen</text:p>", false},
+        {"shown, then hidden", "<text:p text:style-name=\"TN\">secret</text:p>", true},
+        {"hidden, then another property", "<text:p text:style-name=\"NO\">secret</text:p>", true},
+        {"a span hidden, then shown", "<text:p>a <text:span text:style-name=\"NTT\">seen</text:span></text:p>", false},
         {"a hidden section",
          "<text:section text:name=\"S\" text:display=\"none\"><text:list><text:list-item><text:p>secret</text:p>"
          "</text:list-item></text:list></text:section>",
@@ -655,8 +681,8 @@ TEST(OdtRead, PageStylesAfterTheStartAreNamedAmongWhatASaveCannotKeep) {
     };
     const std::string styles = master("PA", "paragraph", "A") + master("PA2", "paragraph", "A") +
                                master("PB", "paragraph", "B") + master("PStd", "paragraph", "Standard") +
-                               master("PNone", "paragraph", "") + master("TA", "table", "A") +
-                               master("TB", "table", "B");
+                               master("PNone", "paragraph", "") + master("PNope", "paragraph", "Nope") +
+                               master("TA", "table", "A") + master("TB", "table", "B");
     auto para = [](const std::string& style) { return "<text:p text:style-name=\"" + style + "\">x</text:p>"; };
     struct Case {
         const char* what;
@@ -669,6 +695,8 @@ TEST(OdtRead, PageStylesAfterTheStartAreNamedAmongWhatASaveCannotKeep) {
         {"another page style", para("PA") + para("PB"), true},
         {"a page style when the start names none", "<text:p>x</text:p>" + para("PB"), true},
         {"a page style of the start named empty", para("PA") + para("PNone"), false},
+        {"a page style the package does not have", para("PA") + para("PNope"), false},
+        {"the start names one the package does not have", para("PNope") + para("PStd"), false},
         {"a table opens with it", table(1, row(cell("c")), "TA") + para("PA"), false},
         {"a table names another", para("PA") + table(1, row(cell("c")), "TB"), true},
         {"in a list, the first paragraph opens",

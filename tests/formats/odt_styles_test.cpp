@@ -2,24 +2,32 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 using namespace odt_test;
 using BI = std::pair<bool, bool>;
 
 // The styles of a content.xml with these automatic and common styles, and of
-// a styles.xml with these common ones when given.
+// a styles.xml with these common ones and master pages when given.
 CollectedStyles collected(const std::string& auto_styles, const std::string& common = "",
-                          const std::string* styles_common = nullptr) {
+                          const std::string* styles_common = nullptr, const std::string& master_pages = "") {
     auto content = xml_parse("<office:document-content" + NS_DECLS + "><office:automatic-styles>" + auto_styles +
                              "</office:automatic-styles><office:styles>" + common +
                              "</office:styles></office:document-content>");
     std::unique_ptr<XmlElement> styles;
-    if (styles_common) styles = xml_parse(styles_xml(*styles_common));
+    if (styles_common) styles = xml_parse(styles_xml(*styles_common, master_pages));
     return collect_package_styles(*content, styles.get());
 }
 
 TextStyleMap common_text_styles(const std::string& common) { return collected("", common).text; }
+
+// A character style that gives its text properties in two elements.
+std::string twice(const std::string& name, const std::string& first, const std::string& second) {
+    return "<style:style style:name=\"" + name + "\" style:family=\"text\"><style:text-properties " + first +
+           "/><style:text-properties " + second + "/></style:style>";
+}
 
 struct StyleCase {
     const char* what;
@@ -49,6 +57,18 @@ TEST(OdtStyles, ResolutionWithParents) {
          {false, true}},
         {"self parent", style("A", "", "", "A"), "A", {false, false}},
         {"a name given twice: the last", style("S", "bold") + style("S", "", "italic"), "S", {false, true}},
+        // Text properties given in two elements: the later value LibreOffice
+        // reads replaces the earlier one.
+        {"bold, then normal", twice("S", "fo:font-weight=\"bold\"", "fo:font-weight=\"normal\""), "S", {false, false}},
+        {"normal, then bold", twice("S", "fo:font-weight=\"normal\"", "fo:font-weight=\"bold\""), "S", {true, false}},
+        {"bold, then an empty weight", twice("S", "fo:font-weight=\"bold\"", "fo:font-weight=\"\""), "S", {false, false}},
+        {"bold, then a weight not read", twice("S", "fo:font-weight=\"bold\"", "fo:font-weight=\"bolder\""), "S",
+         {true, false}},
+        {"italic, then normal", twice("S", "fo:font-style=\"italic\"", "fo:font-style=\"normal\""), "S", {false, false}},
+        {"bold, then italic", twice("S", "fo:font-weight=\"bold\"", "fo:font-style=\"italic\""), "S", {true, true}},
+        {"bold italic, then normal weight",
+         twice("S", "fo:font-weight=\"bold\" fo:font-style=\"italic\"", "fo:font-weight=\"normal\""), "S",
+         {false, true}},
     };
     for (const StyleCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -148,18 +168,29 @@ TEST(OdtStyles, NamelessStylesAndEmptyRoots) {
 // pages are inherited from parent styles, and a value a style gives itself
 // ("auto", "column", an empty master page) replaces its parent's. A style
 // holds one break, before or after: the last break attribute it gives that
-// LibreOffice knows decides, and replaces the parent's break before and after.
+// LibreOffice knows decides, and replaces the parent's break before and after,
+// also across paragraph properties given in several elements. A master page
+// the package does not have (nor LibreOffice of its own) is passed over, and
+// so is one the default style names.
 TEST(OdtStyles, PageStylesInheritLikeFormatting) {
+    // `props`: the attributes of one paragraph-properties element, or of
+    // several, apart by "|".
     auto para = [](const std::string& name, const std::string& parent, const std::string& props,
                    const std::string& master = "-") {
         std::string s = "<style:style style:name=\"" + name + "\" style:family=\"paragraph\"";
         if (!parent.empty()) s += " style:parent-style-name=\"" + parent + "\"";
         if (master != "-") s += " style:master-page-name=\"" + master + "\"";
         s += ">";
-        if (!props.empty()) s += "<style:paragraph-properties " + props + "/>";
+        for (size_t at = 0; at < props.size();) {
+            const size_t end = std::min(props.find('|', at), props.size());
+            s += "<style:paragraph-properties " + props.substr(at, end - at) + "/>";
+            at = end + 1;
+        }
         return s + "</style:style>";
     };
-    const std::string styles_common = para("Shared", "", "fo:break-after=\"page\"");
+    const std::string styles_common =
+        "<style:default-style style:family=\"paragraph\" style:master-page-name=\"Other\"/>" +
+        para("Shared", "", "fo:break-after=\"page\"");
     CollectedStyles c = collected(
         para("Child", "Page", "") + para("NotHere", "Page", "fo:break-before=\"auto\"") +
             para("AfterChild", "After", "") + para("AfterAuto", "After", "fo:break-after=\"auto\"") +
@@ -175,8 +206,17 @@ TEST(OdtStyles, PageStylesInheritLikeFormatting) {
             para("AutoThenPage", "", "fo:break-after=\"auto\" fo:break-before=\"page\"") +
             para("PageThenPage", "", "fo:break-before=\"page\" fo:break-after=\"page\"") +
             para("PageThenUnknown", "", "fo:break-before=\"page\" fo:break-after=\"bogus\"") +
-            para("EvenPage", "", "fo:break-before=\"even-page\"") + para("OddPage", "", "fo:break-after=\"odd-page\""),
-        &styles_common);
+            para("EvenPage", "", "fo:break-before=\"even-page\"") + para("OddPage", "", "fo:break-after=\"odd-page\"") +
+            para("PageThenAutoApart", "", "fo:break-before=\"page\"|fo:break-before=\"auto\"") +
+            para("AutoThenPageApart", "", "fo:break-before=\"auto\"|fo:break-before=\"page\"") +
+            para("AfterThenBeforeApart", "", "fo:break-after=\"page\"|fo:break-before=\"page\"") +
+            para("BeforeThenAfterAutoApart", "", "fo:break-before=\"page\"|fo:break-after=\"auto\"") +
+            para("BeforeThenNoBreak", "", "fo:break-before=\"page\"|fo:margin-top=\"1mm\"") +
+            para("AfterThenUnknownApart", "", "fo:break-after=\"page\"|fo:break-before=\"bogus\"") +
+            para("NoSuchPage", "", "", "Nope") + para("NoSuchPageUnderMaster", "Master", "", "Nope") +
+            para("CaseMatters", "", "", "other") + para("ByDisplayName", "", "", "Other page") +
+            para("LibreOfficesOwn", "", "", "Landscape") + para("NoneUnderTheDefault", "", ""),
+        &styles_common, master_page("Other", "Other page"));
     struct Case {
         const char* name;
         PageStyle expected;
@@ -205,6 +245,18 @@ TEST(OdtStyles, PageStylesInheritLikeFormatting) {
         {"PageThenUnknown", before},
         {"EvenPage", before},
         {"OddPage", after},
+        {"PageThenAutoApart", {}},
+        {"AutoThenPageApart", before},
+        {"AfterThenBeforeApart", before},
+        {"BeforeThenAfterAutoApart", {}},
+        {"BeforeThenNoBreak", before},
+        {"AfterThenUnknownApart", after},
+        {"NoSuchPage", {}},
+        {"NoSuchPageUnderMaster", {false, false, "Other"}},
+        {"CaseMatters", {}},
+        {"ByDisplayName", {false, false, "Other page"}},
+        {"LibreOfficesOwn", {false, false, "Landscape"}},
+        {"NoneUnderTheDefault", {}},
     };
     for (const Case& c2 : cases) {
         SCOPED_TRACE(c2.name);
@@ -212,6 +264,11 @@ TEST(OdtStyles, PageStylesInheritLikeFormatting) {
         EXPECT_EQ(c.pages.at(c2.name), c2.expected);
     }
     EXPECT_FALSE(collected(para("FromStyles", "Shared", "")).pages.at("FromStyles").break_after);
+    EXPECT_EQ(c.paragraph_page(""), PageStyle());
+    // Without styles.xml a package has only LibreOffice's own page styles.
+    const CollectedStyles bare = collected(para("Named", "", "", "Other") + para("Own", "", "", "Standard"));
+    EXPECT_EQ(bare.pages.at("Named"), PageStyle());
+    EXPECT_EQ(bare.pages.at("Own").master, "Standard");
 }
 
 }  // namespace

@@ -304,8 +304,10 @@ TEST(OdtWrite, TheFirstParagraphKeepsThePageStyleTheSourceStartsWith) {
                (page == "-" ? "" : " style:master-page-name=\"" + page + "\"") + "/>";
     };
     const std::string autos = master("P1", "paragraph", "Letter") + master("P0", "paragraph", "") +
-                              master("PT", "paragraph", "-", "Title") + master("TS", "table", "Wide");
-    const std::string common = styles_xml(master("Title", "paragraph", "Cover"));
+                              master("PT", "paragraph", "-", "Title") + master("TS", "table", "Wide") +
+                              master("PN", "paragraph", "Nope");
+    const std::string common = styles_xml(master("Title", "paragraph", "Cover"),
+                                          master_page("Letter") + master_page("Cover") + master_page("Wide"));
     auto para = [](const std::string& style) { return "<text:p text:style-name=\"" + style + "\">old</text:p>"; };
     const std::string table = "<table:table table:name=\"T\"><table:table-column/><table:table-row><table:table-cell>" +
                               para("P1") + "</table:table-cell></table:table-row></table:table>";
@@ -320,6 +322,7 @@ TEST(OdtWrite, TheFirstParagraphKeepsThePageStyleTheSourceStartsWith) {
         {"by the style of a table", "<table:table table:name=\"T\" table:style-name=\"TS\"/>" + para("P1"), "Wide"},
         {"in a list", "<text:list><text:list-item>" + para("P1") + "</text:list-item></text:list>", "Letter"},
         {"named empty", para("P0"), ""},
+        {"naming one the package does not have", para("PN"), ""},
         {"the first paragraph names none", "<text:p>a</text:p>" + para("P1"), ""},
         {"inside a table", table + para("P1"), ""},
         {"inside a frame",
@@ -390,6 +393,7 @@ TEST(OdtWrite, ASaveKeepsThePageBreaksAndTheTextTheEditorShowsWhateverStandardCa
             content = ZipReader(bytes).read("content.xml");
         }
         // "Standard" changed by another program to carry none of it.
+        if (!c.carried_by_styles_xml) continue;
         const std::string plain_styles = styles_with_master("");
         dir.write("p.odt", odt(content, &plain_styles));
         const std::string bytes = save_and_read_back(d, path);

@@ -1,7 +1,10 @@
 """Writes hostile packages into a folder, as seeds for the ODT reader fuzzer:
 damaged directories, sizes that lie, members that share or overlap their
 data, two packages in one file (a doubled name, archives back to back),
-and small packages that unfold into huge element trees or repeated cells.
+and small packages that unfold into large element trees or repeated cells.
+Each seed runs in well under a second alone, so that none nears the
+fuzzer's limit per input on a busy machine; the bombs that reach the
+reader's own limits are the unit tests' (tests/formats/hostile_test.cpp).
 usage: hostile_seeds.py OUTDIR"""
 import io
 import pathlib
@@ -120,8 +123,8 @@ def seeds():
     meth = bytearray(z)
     struct.pack_into("<H", meth, record_of(meth, "content.xml") + 10, 12)
     yield "unknown-method", meth
-    yield "element-bomb", package([("content.xml", content("<text:p>" + "<a/>" * 400000 + "</text:p>"))])
-    yield "paragraph-bomb", package([("content.xml", content("<text:p/>" * 300000))])
+    yield "element-bomb", package([("content.xml", content("<text:p>" + "<a/>" * 40000 + "</text:p>"))])
+    yield "paragraph-bomb", package([("content.xml", content("<text:p/>" * 30000))])
     yield "space-bomb", package([("content.xml", content('<text:p>' + '<text:s text:c="100000"/>' * 2000 + '</text:p>'))])
     yield "attribute-bomb", package([("content.xml", content(
         "<text:p " + " ".join('a%d=""' % i for i in range(20000)) + "/>"))])
