@@ -63,6 +63,17 @@ inline std::string style(const std::string& name, const std::string& fw = "", co
     return s + "</style:style>";
 }
 
+// A style of `family` that gives one kind of properties ("text",
+// "paragraph", "table") in two elements with these attributes; a paragraph
+// style stands on "Standard".
+inline std::string given_twice(const std::string& name, const std::string& family, const std::string& kind,
+                               const std::string& first, const std::string& second) {
+    const std::string props = "style:" + kind + "-properties";
+    return "<style:style style:name=\"" + name + "\" style:family=\"" + family + "\"" +
+           (family == "paragraph" ? " style:parent-style-name=\"Standard\"" : "") + "><" + props + " " + first +
+           "/><" + props + " " + second + "/></style:style>";
+}
+
 // A paragraph style with the given properties and parent.
 inline std::string paragraph_style(const std::string& name, const std::string& props, const std::string& parent = "") {
     return "<style:style style:name=\"" + name + "\" style:family=\"paragraph\"" +
@@ -250,13 +261,6 @@ inline std::vector<StyleCase> style_cases() {
                      styles_with_master("", "", "", "", "Wide"), three_lines, {{}, {}, {}}, {}});
     // Properties of one kind given in two elements: LibreOffice reads them
     // in order, the later value it reads replacing the earlier one.
-    auto twice = [](const std::string& name, const std::string& family, const std::string& kind,
-                    const std::string& first, const std::string& second) {
-        const std::string props = "style:" + kind + "-properties";
-        return "<style:style style:name=\"" + name + "\" style:family=\"" + family + "\"" +
-               (family == "text" ? "" : " style:parent-style-name=\"Standard\"") + "><" + props + " " + first + "/><" +
-               props + " " + second + "/></style:style>";
-    };
     auto paragraphs = [](const std::vector<std::pair<const char*, const char*>>& styled) {
         std::string body;
         for (const auto& [name, text] : styled)
@@ -268,10 +272,10 @@ inline std::vector<StyleCase> style_cases() {
         {"breaks given twice",
          content_xml(paragraphs({{"Standard", "alpha"}, {"X1", "beta"}, {"X2", "gamma"}, {"X3", "delta"},
                                  {"X4", "epsilon"}, {"Standard", "zeta"}})),
-         styles_with_master(twice("X1", "paragraph", "paragraph", page, no_break) +
-                            twice("X2", "paragraph", "paragraph", no_break, page) +
-                            twice("X3", "paragraph", "paragraph", "fo:break-after=\"page\"", page) +
-                            twice("X4", "paragraph", "paragraph", page, "fo:break-after=\"auto\"")),
+         styles_with_master(given_twice("X1", "paragraph", "paragraph", page, no_break) +
+                            given_twice("X2", "paragraph", "paragraph", no_break, page) +
+                            given_twice("X3", "paragraph", "paragraph", "fo:break-after=\"page\"", page) +
+                            given_twice("X4", "paragraph", "paragraph", page, "fo:break-after=\"auto\"")),
          {U"alpha", U"beta", U"gamma", U"delta", U"epsilon", U"zeta"}, std::vector<SpanList>(6), {2, 3}});
     const std::string bold_weight = "fo:font-weight=\"bold\"", normal_weight = "fo:font-weight=\"normal\"";
     cases.push_back(
@@ -280,13 +284,13 @@ inline std::vector<StyleCase> style_cases() {
                                  {"W4", "bold then bolder"}, {"D1", "hidden then shown"}}) +
                          "<text:p>span <text:span text:style-name=\"T1\">plain</text:span> <text:span "
                          "text:style-name=\"T2\">bold</text:span></text:p>",
-                     twice("T1", "text", "text", bold_weight, normal_weight) +
-                         twice("T2", "text", "text", normal_weight, bold_weight)),
-         styles_with_master(twice("W1", "paragraph", "text", bold_weight, normal_weight) +
-                            twice("W2", "paragraph", "text", normal_weight, bold_weight) +
-                            twice("W3", "paragraph", "text", "fo:font-style=\"italic\"", "fo:font-style=\"normal\"") +
-                            twice("W4", "paragraph", "text", bold_weight, "fo:font-weight=\"bolder\"") +
-                            twice("D1", "paragraph", "text", "text:display=\"none\"", "text:display=\"true\"")),
+                     given_twice("T1", "text", "text", bold_weight, normal_weight) +
+                         given_twice("T2", "text", "text", normal_weight, bold_weight)),
+         styles_with_master(given_twice("W1", "paragraph", "text", bold_weight, normal_weight) +
+                            given_twice("W2", "paragraph", "text", normal_weight, bold_weight) +
+                            given_twice("W3", "paragraph", "text", "fo:font-style=\"italic\"", "fo:font-style=\"normal\"") +
+                            given_twice("W4", "paragraph", "text", bold_weight, "fo:font-weight=\"bolder\"") +
+                            given_twice("D1", "paragraph", "text", "text:display=\"none\"", "text:display=\"true\"")),
          {U"bold then normal", U"normal then bold", U"italic then normal", U"bold then bolder", U"hidden then shown",
           U"span plain bold"},
          {{}, whole_line(16, FMT_BOLD), {}, whole_line(16, FMT_BOLD), {}, {{11, 15, FMT_BOLD}}},

@@ -559,10 +559,9 @@ TEST(OdtRead, TablesBreakThePageWhereTheirStyleSays) {
                "><style:table-properties style:width=\"10cm\" " + props + "/></style:style>";
     };
     // Table properties in two elements: the later break decides.
-    const std::string apart = "<style:style style:name=\"TPA\" style:family=\"table\"><style:table-properties "
-                              "fo:break-before=\"page\"/><style:table-properties fo:break-before=\"auto\"/></style:style>"
-                              "<style:style style:name=\"TAP\" style:family=\"table\"><style:table-properties "
-                              "fo:break-before=\"auto\"/><style:table-properties fo:break-before=\"page\"/></style:style>";
+    const std::string page = "fo:break-before=\"page\"", no_break = "fo:break-before=\"auto\"";
+    const std::string apart =
+        given_twice("TPA", "table", "table", page, no_break) + given_twice("TAP", "table", "table", no_break, page);
     const std::string styles = table_style("TB", "fo:break-before=\"page\"") +
                                table_style("TA", "fo:break-after=\"page\"") + table_style("TN", "") +
                                table_style("TM", "", "Other") + table_style("TNope", "", "Nope") + apart + PAGE;
@@ -598,6 +597,7 @@ TEST(OdtRead, TablesBreakThePageWhereTheirStyleSays) {
 
 // LibreOffice hides these; a save writes them as plain text, which shows.
 TEST(OdtRead, HiddenTextIsNamedAmongWhatASaveCannotKeep) {
+    const std::string hides = "text:display=\"none\"", shows = "text:display=\"true\"";
     const std::string styles =
         "<style:style style:name=\"H\" style:family=\"paragraph\"><style:text-properties text:display=\"none\"/>"
         "</style:style><style:style style:name=\"HC\" style:family=\"paragraph\" style:parent-style-name=\"H\"/>"
@@ -606,15 +606,11 @@ TEST(OdtRead, HiddenTextIsNamedAmongWhatASaveCannotKeep) {
         "<style:style style:name=\"HT\" style:family=\"text\"><style:text-properties text:display=\"none\"/>"
         "</style:style><style:style style:name=\"C\" style:family=\"paragraph\"><style:text-properties "
         "text:display=\"condition\" text:condition=\"ooow:1\"/></style:style><style:style style:name=\"CT\" "
-        "style:family=\"text\"><style:text-properties text:display=\"condition\"/></style:style>"
+        "style:family=\"text\"><style:text-properties text:display=\"condition\"/></style:style>" +
         // Text properties in two elements: the later display decides.
-        "<style:style style:name=\"NT\" style:family=\"paragraph\"><style:text-properties text:display=\"none\"/>"
-        "<style:text-properties text:display=\"true\"/></style:style><style:style style:name=\"TN\" "
-        "style:family=\"paragraph\"><style:text-properties text:display=\"true\"/><style:text-properties "
-        "text:display=\"none\"/></style:style><style:style style:name=\"NO\" style:family=\"paragraph\">"
-        "<style:text-properties text:display=\"none\"/><style:text-properties fo:font-size=\"12pt\"/></style:style>"
-        "<style:style style:name=\"NTT\" style:family=\"text\"><style:text-properties text:display=\"none\"/>"
-        "<style:text-properties text:display=\"true\"/></style:style>";
+        given_twice("NT", "paragraph", "text", hides, shows) + given_twice("TN", "paragraph", "text", shows, hides) +
+        given_twice("NO", "paragraph", "text", hides, "fo:font-size=\"12pt\"") +
+        given_twice("NTT", "text", "text", hides, shows);
     struct Case {
         const char* what;
         std::string body;

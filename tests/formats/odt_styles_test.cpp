@@ -25,8 +25,7 @@ TextStyleMap common_text_styles(const std::string& common) { return collected(""
 
 // A character style that gives its text properties in two elements.
 std::string twice(const std::string& name, const std::string& first, const std::string& second) {
-    return "<style:style style:name=\"" + name + "\" style:family=\"text\"><style:text-properties " + first +
-           "/><style:text-properties " + second + "/></style:style>";
+    return given_twice(name, "text", "text", first, second);
 }
 
 struct StyleCase {
