@@ -163,8 +163,8 @@ StyleRecord record_of(const XmlElement& style, Family family, const PageStyleNam
                 if (std::optional<bool> italic = font_style_italic(*posture)) rec.italic = italic;
             // Measured in LibreOffice: "condition" (with a text:condition or
             // not) neither hides nor shows the text, like a value it does not know.
-            if (const std::string* display = props->attr(n.text_display); display && (*display == "none" || *display == "true"))
-                rec.hidden = *display == "none";
+            const std::string* display = props->attr(n.text_display);
+            if (display && (*display == "none" || *display == "true")) rec.hidden = *display == "none";
         } else if (break_props && props->tag == *break_props) {
             if (std::optional<Break> brk = break_of(*props)) rec.brk = brk;
         }

@@ -74,6 +74,15 @@ inline std::string given_twice(const std::string& name, const std::string& famil
            "/><" + props + " " + second + "/></style:style>";
 }
 
+// A style of `family` that names the page style `page` (none when it is
+// "-"), standing on `parent` when given, and sets nothing else.
+inline std::string style_naming_page(const std::string& name, const std::string& family, const std::string& page,
+                                     const std::string& parent = "") {
+    return "<style:style style:name=\"" + name + "\" style:family=\"" + family + "\"" +
+           (parent.empty() ? "" : " style:parent-style-name=\"" + parent + "\"") +
+           (page == "-" ? "" : " style:master-page-name=\"" + page + "\"") + "/>";
+}
+
 // A paragraph style with the given properties and parent.
 inline std::string paragraph_style(const std::string& name, const std::string& props, const std::string& parent = "") {
     return "<style:style style:name=\"" + name + "\" style:family=\"paragraph\"" +
@@ -254,8 +263,7 @@ inline std::vector<StyleCase> style_cases() {
     cases.push_back({"Standard naming a page style the package does not have", content_xml(three("Standard")),
                      styles_with_master("", "", "", "Nope"), three_lines, {{}, {}, {}}, {}});
     cases.push_back({"a later paragraph's style naming a page style the package does not have",
-                     content_xml(three("P2"), "<style:style style:name=\"P2\" style:family=\"paragraph\" "
-                                              "style:parent-style-name=\"Standard\" style:master-page-name=\"Nope\"/>"),
+                     content_xml(three("P2"), style_naming_page("P2", "paragraph", "Nope", "Standard")),
                      styles_with_master(""), three_lines, {{}, {}, {}}, {}});
     cases.push_back({"the default style naming a page style", content_xml(three("Standard")),
                      styles_with_master("", "", "", "", "Wide"), three_lines, {{}, {}, {}}, {}});

@@ -190,10 +190,8 @@ TEST(OdtRead, TextAsLibreOfficeShowsItWithNotesAndBoxesAfterTheirParagraph) {
 TEST(OdtRead, PageBreaksCountWhereLibreOfficeBreaksThePage) {
     const std::string styles =
         "<style:style style:name=\"After\" style:family=\"paragraph\"><style:paragraph-properties "
-        "fo:break-after=\"page\"/></style:style><style:style style:name=\"Master\" style:family=\"paragraph\" "
-        "style:master-page-name=\"Other\"/><style:style style:name=\"NoMaster\" style:family=\"paragraph\" "
-        "style:master-page-name=\"\"/><style:style style:name=\"NoSuchPage\" style:family=\"paragraph\" "
-        "style:master-page-name=\"Nope\"/>" + PAGE;
+        "fo:break-after=\"page\"/></style:style>" + style_naming_page("Master", "paragraph", "Other") +
+        style_naming_page("NoMaster", "paragraph", "") + style_naming_page("NoSuchPage", "paragraph", "Nope") + PAGE;
     auto cell = [](const std::string& style, const char* text) {
         return "<table:table><table:table-row><table:table-cell><text:p text:style-name=\"" + style + "\">" + text +
                "</text:p></table:table-cell></table:table-row></table:table>";
@@ -671,14 +669,11 @@ TEST(OdtRead, HiddenTextIsNamedAmongWhatASaveCannotKeep) {
 // plain page break, so it is named. LibreOffice ignores page styles inside
 // tables, and a document whose start names none starts with "Standard".
 TEST(OdtRead, PageStylesAfterTheStartAreNamedAmongWhatASaveCannotKeep) {
-    auto master = [](const std::string& name, const std::string& family, const std::string& page) {
-        return "<style:style style:name=\"" + name + "\" style:family=\"" + family + "\" style:master-page-name=\"" +
-               page + "\"/>";
-    };
-    const std::string styles = master("PA", "paragraph", "A") + master("PA2", "paragraph", "A") +
-                               master("PB", "paragraph", "B") + master("PStd", "paragraph", "Standard") +
-                               master("PNone", "paragraph", "") + master("PNope", "paragraph", "Nope") +
-                               master("TA", "table", "A") + master("TB", "table", "B");
+    std::string styles;
+    for (const auto& [name, page] : {std::pair{"PA", "A"}, {"PA2", "A"}, {"PB", "B"}, {"PStd", "Standard"}, {"PNone", ""},
+                                     {"PNope", "Nope"}})
+        styles += style_naming_page(name, "paragraph", page);
+    styles += style_naming_page("TA", "table", "A") + style_naming_page("TB", "table", "B");
     auto para = [](const std::string& style) { return "<text:p text:style-name=\"" + style + "\">x</text:p>"; };
     struct Case {
         const char* what;

@@ -297,16 +297,11 @@ FirstParagraph first_paragraph_of(const std::string& pkg) {
 // styles named later, or inside tables and frames, do not count; a new
 // document names none.
 TEST(OdtWrite, TheFirstParagraphKeepsThePageStyleTheSourceStartsWith) {
-    auto master = [](const std::string& name, const std::string& family, const std::string& page,
-                     const std::string& parent = "") {
-        return "<style:style style:name=\"" + name + "\" style:family=\"" + family + "\"" +
-               (parent.empty() ? "" : " style:parent-style-name=\"" + parent + "\"") +
-               (page == "-" ? "" : " style:master-page-name=\"" + page + "\"") + "/>";
-    };
-    const std::string autos = master("P1", "paragraph", "Letter") + master("P0", "paragraph", "") +
-                              master("PT", "paragraph", "-", "Title") + master("TS", "table", "Wide") +
-                              master("PN", "paragraph", "Nope");
-    const std::string common = styles_xml(master("Title", "paragraph", "Cover"),
+    const std::string autos =
+        style_naming_page("P1", "paragraph", "Letter") + style_naming_page("P0", "paragraph", "") +
+        style_naming_page("PT", "paragraph", "-", "Title") + style_naming_page("TS", "table", "Wide") +
+        style_naming_page("PN", "paragraph", "Nope");
+    const std::string common = styles_xml(style_naming_page("Title", "paragraph", "Cover"),
                                           master_page("Letter") + master_page("Cover") + master_page("Wide"));
     auto para = [](const std::string& style) { return "<text:p text:style-name=\"" + style + "\">old</text:p>"; };
     const std::string table = "<table:table table:name=\"T\"><table:table-column/><table:table-row><table:table-cell>" +
